@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "menu/menu.h"
-#include "platform/files/dos_names.h"
+#include "platform/posix_files/dos_names.h"
 #include "screen/screen.h"
 
 namespace fs = std::filesystem;

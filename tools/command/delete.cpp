@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/files/dos_names.h"
+#include "platform/posix_files/dos_names.h"
 #include "tools/command/command.h"
 #include "tools/common/directory.h"
 

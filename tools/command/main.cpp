@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/dos_names.h"
+#include "platform/posix_files/dos_names.h"
 #include "tools/command/command.h"
 
 int main(int argc, char** argv) {

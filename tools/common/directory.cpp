@@ -10,7 +10,7 @@
 #include <cctype>
 #include <cerrno>
 
-#include "platform/files/dos_names.h"
+#include "platform/posix_files/dos_names.h"
 
 namespace tools {
 

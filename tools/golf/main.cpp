@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/dos_names.h"
+#include "platform/posix_files/dos_names.h"
 #include "tools/common/directory.h"
 #include "tools/golf/course.h"
 #include "tools/golf/hall.h"

@@ -11,7 +11,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/files/dos_names.h"
+#include "platform/posix_files/dos_names.h"
 #include "tools/pkunpak/arc_decoder.h"
 
 namespace pkunpak {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files/dos_names.h"
+#include "platform/posix_files/dos_names.h"
 #include "tools/pkunpak/arc_format.h"
 #include "tools/pkunpak/member_file.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/dos_names.h"
+#include "platform/posix_files/dos_names.h"
 #include "tools/common/directory.h"
 
 namespace {

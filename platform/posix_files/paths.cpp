@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/dos_names.h"
+#include "platform/posix_files/dos_names.h"
 #include "platform/platform.h"
 
 namespace {

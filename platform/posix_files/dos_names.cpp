@@ -1,4 +1,4 @@
-#include "platform/files/dos_names.h"
+#include "platform/posix_files/dos_names.h"
 
 #include <cctype>
 #include <cstring>
