@@ -1,0 +1,106 @@
+# The DOS tools' tests: one DOSBox run per test script, headless, on a
+# directory laid out by the script; the host checks what it left.
+#
+#   source lib.sh SOURCE_DIR BUILD_DIR
+#   dos_setup                 # $work/BIN holds the tools (built by tools/dos/build
+#                             # into BUILD_DIR/dos-tools), $work/D is C:\D
+#   rc NAME PROGRAM ARGS...   # queue a run of a tool (C:\D is current)
+#   dos_run                   # runs the batch in DOSBox
+#   expect_rc NAME CODE; expect_out NAME TEXT; check COND MESSAGE
+set -uo pipefail
+src=$1
+build=$2
+tools=$build/dos-tools
+failures=0
+
+dos_setup() {
+  work=$(mktemp -d "$build/dos-test.XXXXXX")
+  trap 'if [ $failures -eq 0 ]; then rm -rf "$work"; else echo "kept: $work"; fi' EXIT
+  mkdir -p "$work/BIN" "$work/D" "$work/R"
+  cp "$tools"/*.COM "$tools"/test/*.COM "$work/BIN/" && { cp "$tools"/*.EXE "$work/BIN/" 2>/dev/null; true; }
+  batch=$work/D/T.BAT
+  printf '@ECHO OFF\r\nSET PATH=C:\\BIN\r\nSET COMSPEC=C:\\BIN\\COMMAND.COM\r\n' > "$batch"
+}
+
+# A line of the batch, run in C:\D.
+run() { printf '%s\r\n' "$1" >> "$batch"; }
+
+# RC NAME PROGRAM TAIL: PROGRAM is looked up in C:\BIN unless it has a path;
+# its output and exit code go to C:\R\NAME.OUT and NAME.RC.
+rc() {
+  local name=$1 program=$2
+  shift 2
+  [[ $program == *\\* ]] || program='C:\BIN\'$program
+  run "C:\\BIN\\RC.COM C:\\R\\$name $program${*:+ $*}"
+}
+
+dos_run() {
+  printf 'EXIT\r\n' >> "$batch"
+  cat > "$work/dosbox.conf" <<'CONF'
+[sdl]
+output=surface
+[dosbox]
+memsize=4
+[cpu]
+core=normal
+cycles=max
+[mixer]
+nosound=true
+[midi]
+mpu401=none
+mididevice=none
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[joystick]
+joysticktype=none
+[serial]
+serial1=disabled
+serial2=disabled
+[dos]
+xms=false
+ems=false
+umb=false
+CONF
+  SDL_VIDEODRIVER=dummy HOME=$work timeout 60 dosbox -conf "$work/dosbox.conf" \
+    -c "mount c \"$work\"" -c "c:" -c "cd \\D" -c "T.BAT" -c exit >"$work/dosbox.log" 2>&1
+  local status=$?
+  if [ $status -ne 0 ]; then
+    echo "FAIL: DOSBox ended with $status"
+    failures=$((failures + 1))
+  fi
+}
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+check() {  # CONDITION-COMMAND... -- message
+  local message=${*: -1}
+  if ! eval "${@:1:$#-1}"; then fail "$message"; fi
+}
+
+# What a run wrote (DOS keeps its names in upper case).
+output() { tr -d '\r' 2>/dev/null < "$work/R/${1^^}.OUT"; }
+
+expect_rc() {
+  local got
+  got=$(tr -d '\r\n' 2>/dev/null < "$work/R/${1^^}.RC" || echo missing)
+  [ "$got" = "$2" ] || fail "$1: exit code $got, expected $2 (output: $(output "$1"))"
+}
+
+expect_out() {
+  output "$1" | grep -qF -- "$2" || fail "$1: output lacks \"$2\": $(output "$1")"
+}
+
+finish() {
+  if [ $failures -eq 0 ]; then echo "all passed"; exit 0; fi
+  echo "$failures failure(s)"
+  exit 1
+}

@@ -1,0 +1,198 @@
+#include "tools/dos/common/dos_tool.h"
+
+uint16_t TextLength(const char* text) {
+    uint16_t n = 0;
+    while (text[n] != 0) ++n;
+    return n;
+}
+
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameName(const char* a, const char* b) {
+    for (; *a != 0 || *b != 0; ++a, ++b)
+        if (UpperChar(*a) != UpperChar(*b)) return false;
+    return true;
+}
+
+bool AppendChars(char* dest, uint16_t size, const char* source, uint16_t count) {
+    uint16_t n = TextLength(dest);
+    uint16_t i = 0;
+    for (; i < count && n + 1 < size; ++i) dest[n++] = source[i];
+    dest[n] = 0;
+    return i == count;
+}
+
+bool AppendText(char* dest, uint16_t size, const char* source) {
+    return AppendChars(dest, size, source, TextLength(source));
+}
+
+bool CopyText(char* dest, uint16_t size, const char* source) {
+    dest[0] = 0;
+    return AppendText(dest, size, source);
+}
+
+void DecimalText(uint32_t value, char* dest) {
+    char digits[11];
+    uint16_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (uint16_t i = 0; i < n; ++i) dest[i] = digits[n - 1 - i];
+    dest[n] = 0;
+}
+
+void Write(uint16_t handle, const char* text) { DosWriteText(handle, text); }
+
+void WriteNumber(uint16_t handle, uint32_t value) {
+    char digits[11];
+    DecimalText(value, digits);
+    DosWriteText(handle, digits);
+}
+
+void WriteLine(uint16_t handle, const char* text) {
+    DosWriteText(handle, text);
+    DosWriteText(handle, "\r\n", 2);
+}
+
+void CommandTail(char* tail) {
+    uint8_t length = 0;
+    uint16_t psp = DosPspSegment();
+    DosCopyFromFar(&length, psp, 0x80, 1);
+    if (length > DosTailSize - 2) length = DosTailSize - 2;
+    DosCopyFromFar(tail, psp, 0x81, length);
+    tail[length] = 0;
+    for (uint16_t i = 0; i < length; ++i)
+        if (tail[i] == '\r') tail[i] = 0;
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+bool NextWord(const char*& line, char* word, uint16_t size) {
+    while (IsBlank(*line)) ++line;
+    if (*line == 0) return false;
+    uint16_t n = 0;
+    for (; *line != 0 && !IsBlank(*line); ++line)
+        if (n + 1 < size) word[n++] = *line;
+    word[n] = 0;
+    return true;
+}
+
+bool GetEnvironment(const char* name, char* value, uint16_t size) {
+    uint16_t segment = DosEnvironmentSegment();
+    uint16_t offset = 0;
+    uint16_t nameLength = TextLength(name);
+    char entry[256];
+    // Each variable is NAME=value and a NUL; an empty entry ends the block.
+    for (;;) {
+        uint16_t n = 0;
+        char c;
+        do {
+            DosCopyFromFar(&c, segment, offset++, 1);
+            if (n + 1u < sizeof entry) entry[n++] = c;
+        } while (c != 0 && offset < 0x8000);
+        entry[n] = 0;
+        if (entry[0] == 0) return false;
+        bool same = TextLength(entry) > nameLength && entry[nameLength] == '=';
+        for (uint16_t i = 0; same && i < nameLength; ++i) same = UpperChar(entry[i]) == UpperChar(name[i]);
+        if (same) {
+            CopyText(value, size, entry + nameLength + 1);
+            return true;
+        }
+    }
+}
+
+namespace {
+
+// The 11-character form of a name or pattern as DOS's FCBs hold it: base
+// name and extension padded with blanks, "*" spread as "?".
+bool SplitEleven(const char* name, char* eleven) {
+    for (uint16_t i = 0; i < 11; ++i) eleven[i] = ' ';
+    uint16_t at = 0, limit = 8;
+    for (const char* p = name; *p != 0; ++p) {
+        if (*p == '.') {
+            if (limit == 11) return false;  // a second dot
+            at = 8;
+            limit = 11;
+        } else if (*p == '*') {
+            while (at < limit) eleven[at++] = '?';
+        } else {
+            if (at >= limit) return false;
+            eleven[at++] = UpperChar(*p);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MatchesPattern(const char* pattern, const char* name) {
+    char p[11], n[11];
+    if (!SplitEleven(pattern, p) || HasWildcards(name) || !SplitEleven(name, n)) return false;
+    for (uint16_t i = 0; i < 11; ++i)
+        if (p[i] != '?' && p[i] != n[i]) return false;
+    return true;
+}
+
+bool HasWildcards(const char* name) {
+    for (; *name != 0; ++name)
+        if (*name == '*' || *name == '?') return true;
+    return false;
+}
+
+const char* BaseName(const char* path) {
+    const char* base = path;
+    for (const char* p = path; *p != 0; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+    return base;
+}
+
+bool HasExtension(const char* path) {
+    for (const char* p = BaseName(path); *p != 0; ++p)
+        if (*p == '.') return true;
+    return false;
+}
+
+bool FileExists(const char* name) {
+    uint16_t attributes = 0;
+    return DosGetAttributes(name, attributes) == 0 &&
+           (attributes & (DosDirectoryAttribute | DosVolumeAttribute)) == 0;
+}
+
+bool ReadExactly(uint16_t handle, void* buffer, uint16_t count) {
+    uint16_t done = 0;
+    return DosRead(handle, buffer, count, done) == 0 && done == count;
+}
+
+bool WriteExactly(uint16_t handle, const void* buffer, uint16_t count) {
+    uint16_t done = 0;
+    return DosWrite(handle, buffer, count, done) == 0 && done == count;
+}
+
+bool SeekTo(uint16_t handle, uint32_t position) {
+    uint32_t at = 0;
+    return DosSeek(handle, DosFromStart, static_cast<int32_t>(position), at) == 0 && at == position;
+}
+
+extern "C" char __stack_top[];  // the end of this program's memory
+
+DosError RunChild(const char* program, const char* tail, uint8_t& code) {
+    static uint8_t line[DosTailSize];  // length byte, characters, CR
+    uint16_t n = TextLength(tail);
+    if (n > 126) n = 126;
+    line[0] = static_cast<uint8_t>(n);
+    for (uint16_t i = 0; i < n; ++i) line[1 + i] = static_cast<uint8_t>(tail[i]);
+    line[1 + n] = '\r';
+
+    uint16_t psp = DosPspSegment();
+    DosResizeMemory(psp, static_cast<uint16_t>((reinterpret_cast<uintptr_t>(__stack_top) + 15) >> 4));
+    DosExecBlock block = {0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(line)), DosDataSegment(),
+                          0x5C, psp, 0x6C, psp};
+    DosError e = DosExec(program, block);
+    code = e == 0 ? static_cast<uint8_t>(DosChildExitCode()) : 0;
+    return e;
+}

@@ -1,0 +1,73 @@
+// What the DOS stand-in tools share: NUL-terminated texts in fixed buffers,
+// output to the console, the command tail, the environment, DOS names and
+// wildcards. Freestanding, on platform/dos/dos_calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/dos/dos_calls.h"
+
+// DOS's own limits: a path of 79 characters, a command tail of 126.
+constexpr uint16_t DosPathSize = 80;
+constexpr uint16_t DosTailSize = 128;
+
+// ---- Texts -------------------------------------------------------------------
+
+uint16_t TextLength(const char* text);
+char UpperChar(char c);
+bool SameName(const char* a, const char* b);  // regardless of case
+// Copies or appends as much as fits in a buffer of `size` bytes (always
+// NUL-terminated); false when something was cut.
+bool CopyText(char* dest, uint16_t size, const char* source);
+bool AppendText(char* dest, uint16_t size, const char* source);
+bool AppendChars(char* dest, uint16_t size, const char* source, uint16_t count);
+// The decimal form of a number.
+void DecimalText(uint32_t value, char* dest);  // at least 11 bytes
+
+// ---- Console -------------------------------------------------------------------
+
+void Write(uint16_t handle, const char* text);
+void WriteNumber(uint16_t handle, uint32_t value);
+void WriteLine(uint16_t handle, const char* text);  // the text and CR LF
+inline void Say(const char* text) { Write(DosStdout, text); }
+inline void SayLine(const char* text) { WriteLine(DosStdout, text); }
+inline void Complain(const char* text) { Write(DosStderr, text); }
+inline void ComplainLine(const char* text) { WriteLine(DosStderr, text); }
+
+// ---- The command line and the environment ----------------------------------------
+
+// The program's command tail (PSP:80h), NUL-terminated.
+void CommandTail(char* tail);  // DosTailSize bytes
+// The next word of a line: skips blanks and tabs, copies up to the next one.
+// False at the end of the line.
+bool NextWord(const char*& line, char* word, uint16_t size);
+// The value of an environment variable (name regardless of case); false
+// when it is not set.
+bool GetEnvironment(const char* name, char* value, uint16_t size);
+
+// ---- Names and files ---------------------------------------------------------------
+
+// A DOS wildcard match of a file name (8.3, regardless of case): "*" takes
+// the rest of the base name or extension, "?" one character or none at the
+// end; a name without a dot has an empty extension.
+bool MatchesPattern(const char* pattern, const char* name);
+bool HasWildcards(const char* name);
+// The name part of a path: after the last "\", "/" or ":".
+const char* BaseName(const char* path);
+// Whether the base name has an extension.
+bool HasExtension(const char* path);
+// A regular file (not a directory or volume label) of that name exists.
+bool FileExists(const char* name);
+// Reads or writes exactly `count` bytes; false otherwise.
+bool ReadExactly(uint16_t handle, void* buffer, uint16_t count);
+bool WriteExactly(uint16_t handle, const void* buffer, uint16_t count);
+bool SeekTo(uint16_t handle, uint32_t position);
+
+// ---- Child programs ------------------------------------------------------------------
+
+// Gives back the memory beyond this program, runs the program (a file name
+// with its extension) with the text as its command tail (at most 126
+// characters; blanks before it are kept, as DOS passes them) and waits for
+// it. The child's exit code in `code`; DOS's error when it did not start.
+DosError RunChild(const char* program, const char* tail, uint8_t& code);
