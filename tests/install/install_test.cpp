@@ -1,17 +1,23 @@
-// The installed tree on its own: `cmake --install` into a fresh prefix,
-// then the programs run from a course directory elsewhere with only the
-// prefix's bin/ on PATH and COMSPEC unset, so that every tool, the command
-// interpreter included, must come from the installed tree.
+// The installed tree on its own, made two ways: `cmake --install` into a
+// fresh prefix, and the Debian package (`cpack -G DEB`) unpacked with
+// `dpkg-deb -x` into a fresh root. Then the programs run from a course
+// directory elsewhere with only the tree's bin/ on PATH and COMSPEC unset,
+// so that every tool, the command interpreter included, must come from the
+// installed tree.
+#include <elf.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -102,17 +108,66 @@ const std::string Player = "Installer";
 
 const char* const InstalledPrograms[] = {"FWYMenu",     "Rebagger",  "COMMAND.COM", "PKZIP.EXE",
                                          "PKUNZIP.EXE", "GOLF.EXE", "PKUNPAK.EXE", "PKXARC.COM"};
-const char* const InstalledPages[] = {"FWYMenu.1", "Rebagger.1"};
+const char* const InstalledPages[] = {"FWYMenu.1.gz", "Rebagger.1.gz"};
 
-class InstalledTreeTest : public ::testing::Test {
+// True when the ELF file has a symbol table (.symtab): it was not stripped.
+bool HasSymbolTable(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Elf64_Ehdr header;
+    if (bytes.size() < sizeof header) return false;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) return false;
+    for (size_t i = 0; i < header.e_shnum; ++i) {
+        Elf64_Shdr section;
+        size_t at = header.e_shoff + i * header.e_shentsize;
+        if (at + sizeof section > bytes.size()) return false;
+        std::memcpy(&section, bytes.data() + at, sizeof section);
+        if (section.sh_type == SHT_SYMTAB) return true;
+    }
+    return false;
+}
+
+// How the tree is made.
+enum class Made { CmakeInstall, Package };
+
+void PrintTo(Made made, std::ostream* out) { *out << (made == Made::Package ? "Package" : "CmakeInstall"); }
+
+class InstalledTree : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void Make(Made made) {
         prefix_ = MakeDirectory("fwy-prefix-XXXXXX");
         courses_ = MakeDirectory("fwy-installed-courses-XXXXXX");
-        Outcome install = RunCommand({FWY_CMAKE_COMMAND, "--install", FWY_BUILD_DIR, "--prefix", prefix_.string()}, "/");
-        ASSERT_EQ(install.status, 0) << install.output;
-        bin_ = prefix_ / "bin";
-        ASSERT_TRUE(fs::is_directory(bin_)) << "nothing was installed into bin/:\n" << install.output;
+        if (made == Made::CmakeInstall) {
+            Outcome install =
+                RunCommand({FWY_CMAKE_COMMAND, "--install", FWY_BUILD_DIR, "--prefix", prefix_.string()}, "/");
+            ASSERT_EQ(install.status, 0) << install.output;
+            bin_ = prefix_ / "bin";
+            man_ = prefix_ / "share/man/man1";
+        } else {
+            ASSERT_NO_FATAL_FAILURE(MakePackage());
+            Outcome unpack = RunCommand({"dpkg-deb", "-x", package_.string(), (prefix_ / "root").string()}, "/");
+            ASSERT_EQ(unpack.status, 0) << unpack.output;
+            bin_ = prefix_ / "root/usr/bin";
+            man_ = prefix_ / "root/usr/share/man/man1";
+        }
+        ASSERT_TRUE(fs::is_directory(bin_)) << "nothing was installed into " << bin_;
+    }
+
+    // The package of the build, made into the prefix. cpack brings the
+    // build up to date first: one package is made at a time.
+    void MakePackage() {
+        int lock = open(FWY_BUILD_DIR "/install-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(lock, 0);
+        flock(lock, LOCK_EX);
+        Outcome made = RunCommand({FWY_CPACK_COMMAND, "-G", "DEB", "-B", (prefix_ / "package").string(), "--config",
+                                   FWY_BUILD_DIR "/CPackConfig.cmake"},
+                                  "/");
+        close(lock);
+        ASSERT_EQ(made.status, 0) << made.output;
+        for (const auto& entry : fs::directory_iterator(prefix_ / "package"))
+            if (entry.path().extension() == ".deb") package_ = entry.path();
+        ASSERT_FALSE(package_.empty()) << made.output;
     }
 
     void TearDown() override {
@@ -158,24 +213,59 @@ protected:
         return RunCommand(argv, courses_);
     }
 
-    fs::path prefix_, courses_, bin_;
+    fs::path prefix_, courses_, bin_, man_, package_;
 };
 
-TEST_F(InstalledTreeTest, InstallsEveryProgramAndBothManualPages) {
+class InstalledTreeTest : public InstalledTree, public ::testing::WithParamInterface<Made> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Make(GetParam())); }
+};
+
+class PackageTest : public InstalledTree {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Make(Made::Package)); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Made, InstalledTreeTest, ::testing::Values(Made::CmakeInstall, Made::Package),
+                         [](const auto& info) {
+                             return std::string(info.param == Made::Package ? "Package" : "CmakeInstall");
+                         });
+
+TEST_P(InstalledTreeTest, InstallsEveryProgramStrippedAndBothManualPages) {
     for (const char* program : InstalledPrograms) {
         SCOPED_TRACE(program);
         fs::path path = bin_ / program;
         EXPECT_TRUE(fs::is_regular_file(path));  // follows PKXARC.COM's link
         EXPECT_EQ(access(path.c_str(), X_OK), 0);
+        EXPECT_FALSE(HasSymbolTable(path)) << "not stripped";
     }
     // The older unpacker name stays a link inside bin/, not into the build.
     ASSERT_TRUE(fs::is_symlink(bin_ / "PKXARC.COM"));
     EXPECT_EQ(fs::canonical(bin_ / "PKXARC.COM"), fs::canonical(bin_ / "PKUNPAK.EXE"));
-    for (const char* page : InstalledPages)
-        EXPECT_TRUE(fs::is_regular_file(prefix_ / "share/man/man1" / page)) << page;
+    // The pages are compressed and man reads them as they are installed.
+    for (const char* page : InstalledPages) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(fs::is_regular_file(man_ / page));
+        Outcome shown = RunCommand({"/usr/bin/man", "-l", (man_ / page).string()}, "/",
+                                   std::vector<std::string>{"PATH=/usr/bin:/bin", "MANPAGER=cat", "LC_ALL=C.UTF-8"});
+        EXPECT_EQ(shown.status, 0) << shown.output;
+        std::string name = std::string(page).substr(0, std::string(page).find('.'));
+        EXPECT_NE(shown.output.find("NAME\n       " + name + " "), std::string::npos) << shown.output.substr(0, 400);
+    }
 }
 
-TEST_F(InstalledTreeTest, MenuPacksPlaysAndRepacksCoursesWithOnlyTheInstalledTools) {
+// The package as dpkg sees it: its name, version and the shared libraries
+// its programs need, everything under /usr.
+TEST_F(PackageTest, NamesItsDependenciesAndInstallsUnderUsr) {
+    Outcome fields = RunCommand({"dpkg-deb", "-f", package_.string(), "Package", "Version", "Depends"}, "/");
+    ASSERT_EQ(fields.status, 0) << fields.output;
+    EXPECT_NE(fields.output.find("Package: fwymenu\n"), std::string::npos) << fields.output;
+    EXPECT_NE(fields.output.find("Version: 5.0\n"), std::string::npos) << fields.output;
+    EXPECT_NE(fields.output.find("libzip4"), std::string::npos) << fields.output;  // PKZIP.EXE and PKUNZIP.EXE
+    EXPECT_EQ(Files(prefix_ / "root"), std::set<std::string>{"usr"});
+}
+
+TEST_P(InstalledTreeTest, MenuPacksPlaysAndRepacksCoursesWithOnlyTheInstalledTools) {
     ASSERT_NO_FATAL_FAILURE(PackCourse("LINKS"));
     // A loose course too, which the menu packs at start.
     WriteFile(courses_ / "DUNES.FWY", ShortCourse);
@@ -237,7 +327,7 @@ TEST_F(InstalledTreeTest, MenuPacksPlaysAndRepacksCoursesWithOnlyTheInstalledToo
 // A game of the user's own: a shell script named GOLF.EXE in a directory
 // ahead of the installed bin/ on PATH is the one that runs, and what it
 // writes is packed back.
-TEST_F(InstalledTreeTest, MenuRunsAGameScriptFoundEarlierOnPath) {
+TEST_P(InstalledTreeTest, MenuRunsAGameScriptFoundEarlierOnPath) {
     ASSERT_NO_FATAL_FAILURE(PackCourse("LINKS"));
     fs::path own = prefix_ / "own";
     fs::create_directory(own);
@@ -269,7 +359,7 @@ TEST_F(InstalledTreeTest, MenuRunsAGameScriptFoundEarlierOnPath) {
     EXPECT_EQ(hall.output, EmptyHall + "72 2024-05-01 Script\n");
 }
 
-TEST_F(InstalledTreeTest, RebaggerConvertsAnArcArchiveWithOnlyTheInstalledTools) {
+TEST_P(InstalledTreeTest, RebaggerConvertsAnArcArchiveWithOnlyTheInstalledTools) {
     WriteFile(courses_ / "OLDLINKS.FWY", ShortCourse);
     WriteFile(courses_ / "OLDLINKS.HOF", EmptyHall);
     // Debian's arc, never its x command (which waits on standard input).
