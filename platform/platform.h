@@ -94,6 +94,36 @@ struct FileTime {
 // Unpacks a packed DOS date and time.
 void DecodeFileTime(uint32_t packed, FileTime& time);
 
+// ---- File contents ---------------------------------------------------------
+
+// DOS file handles for reading a file's bytes (INT 21h functions 3Dh, 42h,
+// 3Fh, 3Eh). Each answers 0 or a DOS error code.
+constexpr int16_t FileNotFound = 2;
+constexpr int16_t TooManyOpenFiles = 4;
+constexpr int16_t AccessDenied = 5;
+constexpr int16_t InvalidHandle = 6;
+
+// Where SeekFile counts from (the origin of function 42h).
+constexpr uint8_t FromStart = 0;
+constexpr uint8_t FromCurrent = 1;
+constexpr uint8_t FromEnd = 2;
+
+// Opens a regular file for reading (function 3Dh, access mode 0); the name
+// is compared regardless of case, as DOS does.
+int16_t OpenFile(TextRef name, int16_t& handle);
+
+// Moves the read position (function 42h) and gives the new one, counted
+// from the start of the file. From the start the offset counts as
+// unsigned (0 to 4 GiB - 1), as DOS takes it.
+int16_t SeekFile(int16_t handle, int32_t offset, uint8_t origin, uint32_t& position);
+
+// Reads up to count bytes (function 3Fh); done is how many came, 0 at the
+// end of the file.
+int16_t ReadFile(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t& done);
+
+// Closes the handle (function 3Eh).
+int16_t CloseFile(int16_t handle);
+
 // ---- Child programs --------------------------------------------------------
 
 constexpr int16_t ProgramNotStarted = -1;

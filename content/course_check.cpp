@@ -1,0 +1,109 @@
+#include "content/course_check.h"
+
+#include "content/arc_directory.h"
+#include "content/file_digest.h"
+#include "content/zip_directory.h"
+#include "platform/platform.h"
+
+namespace {
+
+// N + extension, N being a base name of at most 8 characters.
+Text<12> FileName(TextRef base, TextRef extension) {
+    Text<12> name{};
+    Assign(name, base);
+    Cut(name, 8);
+    Append(name, extension);
+    return name;
+}
+
+bool IsLoose(TextRef name) {
+    int16_t handle = 0;
+    if (OpenFile(name, handle) != 0) return false;
+    CloseFile(handle);
+    return true;
+}
+
+uint8_t Upper(uint8_t c) {
+    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
+bool SameName(TextRef a, TextRef b) {
+    if (a.Length != b.Length) return false;
+    for (uint16_t i = 0; i < a.Length; ++i)
+        if (Upper(a.Chars[i]) != Upper(b.Chars[i])) return false;
+    return true;
+}
+
+// A member already met in this walk bears the same name: the walk is
+// read again up to the member in hand. Archives hold a few members, so
+// the quadratic walk costs less than a table of names would on the stack.
+bool NamedBefore(TextRef archive, const ArcMember& member, uint16_t index) {
+    ArcWalk walk{};
+    if (!OpenArcWalk(archive, walk)) return true;
+    ArcMember earlier{};
+    bool same = false;
+    for (uint16_t i = 0; i < index && !same; ++i) {
+        if (NextArcMember(walk, earlier) != ArcStep::Member) {
+            same = true;  // it read before: a change underneath is no match
+            break;
+        }
+        same = SameName(earlier.Name, member.Name);
+    }
+    CloseArcWalk(walk);
+    return same;
+}
+
+}  // namespace
+
+bool CourseFilesLoose(TextRef base) {
+    return IsLoose(FileName(base, ".FWY")) || IsLoose(FileName(base, ".HOF"));
+}
+
+bool PackedWell(TextRef base) {
+    Text<12> fwy = FileName(base, ".FWY");
+    Text<12> hof = FileName(base, ".HOF");
+    FileDigest fwyDigest{}, hofDigest{};
+    bool fwyLoose = IsLoose(fwy), hofLoose = IsLoose(hof);
+    if (!fwyLoose && !hofLoose) return true;
+    // A loose file that cannot be read whole cannot be proved packed.
+    if (fwyLoose && !DigestFile(fwy, fwyDigest)) return false;
+    if (hofLoose && !DigestFile(hof, hofDigest)) return false;
+
+    ZipLookup lookups[2] = {{fwy, 0, 0, 0}, {hof, 0, 0, 0}};
+    if (ReadZipDirectory(FileName(base, ".ZIP"), lookups, 2) != ZipListing::Read) return false;
+    if (fwyLoose && !ListsOnce(lookups[0], fwyDigest.Size, fwyDigest.Crc32)) return false;
+    if (hofLoose && !ListsOnce(lookups[1], hofDigest.Size, hofDigest.Crc32)) return false;
+    return true;
+}
+
+bool UnpackedWell(TextRef base) {
+    Text<12> fwy = FileName(base, ".FWY");
+    Text<12> hof = FileName(base, ".HOF");
+    ZipLookup lookups[2] = {{fwy, 0, 0, 0}, {hof, 0, 0, 0}};
+    if (ReadZipDirectory(FileName(base, ".ZIP"), lookups, 2) != ZipListing::Read) return false;
+    if (lookups[0].Listed != 1 || lookups[1].Listed > 1) return false;
+    FileDigest digest{};
+    if (!DigestFile(fwy, digest) || !ListsOnce(lookups[0], digest.Size, digest.Crc32)) return false;
+    if (lookups[1].Listed == 1 && (!DigestFile(hof, digest) || !ListsOnce(lookups[1], digest.Size, digest.Crc32)))
+        return false;
+    return true;
+}
+
+bool ArcUnpackedWell(TextRef archive) {
+    ArcWalk walk{};
+    if (!OpenArcWalk(archive, walk)) return false;
+    ArcMember member{};
+    FileDigest digest{};
+    bool well = true;
+    for (uint16_t index = 0;; ++index) {
+        ArcStep step = NextArcMember(walk, member);
+        if (step == ArcStep::End) break;
+        if (step == ArcStep::Damaged || index == 0xFFFF || !DigestFile(member.Name, digest) ||
+            digest.Size != member.Size || digest.Crc16 != member.Crc16 || NamedBefore(archive, member, index)) {
+            well = false;
+            break;
+        }
+    }
+    CloseArcWalk(walk);
+    return well;
+}

@@ -1,0 +1,14 @@
+#include "content/little_endian.h"
+#include "platform/platform.h"
+
+bool ReadAt(int16_t handle, uint32_t offset, uint8_t* buffer, uint16_t count) {
+    uint32_t position = 0;
+    if (SeekFile(handle, static_cast<int32_t>(offset), FromStart, position) != 0 || position != offset) return false;
+    uint16_t got = 0;
+    while (got < count) {
+        uint16_t done = 0;
+        if (ReadFile(handle, buffer + got, static_cast<uint16_t>(count - got), done) != 0 || done == 0) return false;
+        got = static_cast<uint16_t>(got + done);
+    }
+    return true;
+}

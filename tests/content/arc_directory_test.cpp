@@ -1,0 +1,129 @@
+// Reading ARC member headers, and the converter's proof that an ARC's
+// members all came out: archives built byte by byte and one made by
+// Debian's arc.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "content/arc_directory.h"
+#include "content/course_check.h"
+#include "zip_writer.h"
+
+namespace {
+
+using ziptest::Bytes;
+
+uint16_t Crc16(const std::string& data) {
+    uint16_t crc = 0;
+    for (unsigned char c : data) {
+        crc ^= c;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    }
+    return crc;
+}
+
+struct ArcEntry {
+    std::string Name;
+    std::string Data;
+    uint8_t Method = 2;  // stored; 1 is the old stored form with the short header
+};
+
+void Put(Bytes& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+Bytes BuildArc(const std::vector<ArcEntry>& entries, bool endMark = true) {
+    Bytes out;
+    for (const ArcEntry& e : entries) {
+        out.push_back(0x1A);
+        out.push_back(e.Method);
+        std::string name = e.Name;
+        name.resize(13, '\0');
+        out.insert(out.end(), name.begin(), name.end());
+        Put(out, static_cast<uint32_t>(e.Data.size()), 4);
+        Put(out, 0x5A21, 2);
+        Put(out, 0x6000, 2);
+        Put(out, Crc16(e.Data), 2);
+        if (e.Method != 1) Put(out, static_cast<uint32_t>(e.Data.size()), 4);
+        out.insert(out.end(), e.Data.begin(), e.Data.end());
+    }
+    if (endMark) {
+        out.push_back(0x1A);
+        out.push_back(0);
+    }
+    return out;
+}
+
+const std::string Course = "FWY 1\nHOLE 4\nT.....O\nEND\n";
+const std::string Hall = "HOF 1\n";
+
+TEST(ArcDirectory, WalksEveryMemberHeader) {
+    ziptest::WorkDirectory dir;
+    dir.Write("ABBEY.ARC", BuildArc({{"ABBEY.FWY", Course}, {"ABBEY.HOF", Hall, 1}, {"README", "r"}}));
+    ArcWalk walk{};
+    ASSERT_TRUE(OpenArcWalk("abbey.arc", walk));
+    ArcMember member{};
+    ASSERT_EQ(NextArcMember(walk, member), ArcStep::Member);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(member.Name.Chars), member.Name.Length), "ABBEY.FWY");
+    EXPECT_EQ(member.Size, Course.size());
+    EXPECT_EQ(member.Crc16, Crc16(Course));
+    ASSERT_EQ(NextArcMember(walk, member), ArcStep::Member);
+    EXPECT_EQ(member.Size, Hall.size());
+    ASSERT_EQ(NextArcMember(walk, member), ArcStep::Member);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(member.Name.Chars), member.Name.Length), "README");
+    EXPECT_EQ(NextArcMember(walk, member), ArcStep::End);
+    CloseArcWalk(walk);
+}
+
+TEST(ArcDirectory, EveryMemberMustLieLooseWithItsSizeAndCrc) {
+    const std::vector<ArcEntry> members = {{"ABBEY.FWY", Course}, {"ABBEY.HOF", Hall}};
+    struct Case {
+        const char* what;
+        Bytes arc;
+        std::vector<std::pair<std::string, std::string>> loose;
+        bool well;
+    };
+    Bytes cut = BuildArc(members);
+    cut.resize(cut.size() - 4);
+    Bytes garbage = BuildArc(members);
+    garbage.insert(garbage.begin() + 29 + static_cast<long>(Course.size()), 'x');
+    const std::vector<Case> cases = {
+        {"all out", BuildArc(members), {{"ABBEY.FWY", Course}, {"abbey.hof", Hall}}, true},
+        {"hall missing", BuildArc(members), {{"ABBEY.FWY", Course}}, false},
+        {"hall differs", BuildArc(members), {{"ABBEY.FWY", Course}, {"ABBEY.HOF", Hall + "x"}}, false},
+        {"same size, other bytes", BuildArc(members), {{"ABBEY.FWY", Course}, {"ABBEY.HOF", "HOF 2\n"}}, false},
+        {"no end mark", BuildArc(members, false), {{"ABBEY.FWY", Course}, {"ABBEY.HOF", Hall}}, false},
+        {"cut off in the last member", cut, {{"ABBEY.FWY", Course}, {"ABBEY.HOF", Hall}}, false},
+        {"no header where one belongs", garbage, {{"ABBEY.FWY", Course}, {"ABBEY.HOF", Hall}}, false},
+        {"two members named alike",
+         BuildArc({{"ABBEY.FWY", Course}, {"ABBEY.HOF", Hall}, {"abbey.hof", Hall}}),
+         {{"ABBEY.FWY", Course}, {"ABBEY.HOF", Hall}},
+         false},
+        {"not an ARC", Bytes(100, 'x'), {{"ABBEY.FWY", Course}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ziptest::WorkDirectory dir;
+        dir.Write("ABBEY.ARC", c.arc);
+        for (const auto& [name, data] : c.loose) dir.Write(name, data);
+        EXPECT_EQ(ArcUnpackedWell("ABBEY.ARC"), c.well);
+    }
+    ziptest::WorkDirectory dir;
+    EXPECT_FALSE(ArcUnpackedWell("ABBEY.ARC"));
+}
+
+TEST(ArcDirectory, ReadsAnArchiveOfDebiansArc) {
+    ziptest::WorkDirectory dir;
+    std::string course;
+    for (int i = 0; i < 200; ++i) course += "HOLE " + std::to_string(i % 7) + "\nT.........~~~~....O\n";
+    dir.Write("ABBEY.FWY", course);
+    dir.Write("ABBEY.HOF", Hall);
+    ASSERT_EQ(std::system("arc a ABBEY.ARC ABBEY.FWY ABBEY.HOF >/dev/null 2>&1"), 0);
+    EXPECT_TRUE(ArcUnpackedWell("ABBEY.ARC"));
+    dir.Write("ABBEY.FWY", course + "x");
+    EXPECT_FALSE(ArcUnpackedWell("ABBEY.ARC"));
+}
+
+}  // namespace

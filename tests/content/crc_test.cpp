@@ -1,0 +1,83 @@
+// The checksums against the published check values and against a bit-by-
+// bit reckoning, whole and in pieces; a loose file's digest as the
+// archives would record it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "content/crc.h"
+#include "content/file_digest.h"
+#include "platform/text.h"
+#include "zip_writer.h"
+
+namespace {
+
+const uint8_t* Bytes(const std::string& s) {
+    return reinterpret_cast<const uint8_t*>(s.data());
+}
+
+uint16_t BitwiseCrc16(const std::string& data) {
+    uint16_t crc = 0;
+    for (unsigned char c : data) {
+        crc ^= c;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    }
+    return crc;
+}
+
+std::string Sample(size_t size) {
+    std::string data(size, '\0');
+    uint32_t x = 12345;
+    for (char& c : data) {
+        x = x * 1103515245 + 12345;
+        c = static_cast<char>(x >> 16);
+    }
+    return data;
+}
+
+TEST(Crc, CheckValues) {
+    const std::string check = "123456789";
+    EXPECT_EQ(Crc32(0, Bytes(check), check.size()), 0xCBF43926u);
+    EXPECT_EQ(Crc16(0, Bytes(check), check.size()), 0xBB3Du);
+    EXPECT_EQ(Crc32(0, nullptr, 0), 0u);
+}
+
+TEST(Crc, PiecesGiveTheWholeValue) {
+    const std::string data = Sample(5000);
+    uint32_t crc32 = 0;
+    uint16_t crc16 = 0;
+    for (size_t at = 0; at < data.size(); at += 777) {
+        size_t n = std::min<size_t>(777, data.size() - at);
+        crc32 = Crc32(crc32, Bytes(data) + at, n);
+        crc16 = Crc16(crc16, Bytes(data) + at, n);
+    }
+    EXPECT_EQ(crc32, ziptest::Crc32(data));
+    EXPECT_EQ(crc16, BitwiseCrc16(data));
+}
+
+TEST(FileDigest, SizeAndBothChecksumsOfTheWholeFile) {
+    ziptest::WorkDirectory dir;
+    // Sizes around the read buffer's, and an empty file.
+    for (size_t size : {size_t{0}, size_t{1}, size_t{511}, size_t{512}, size_t{513}, size_t{70000}}) {
+        SCOPED_TRACE(size);
+        const std::string data = Sample(size);
+        dir.Write("ABBEY.HOF", data);
+        FileDigest digest{};
+        ASSERT_TRUE(DigestFile("abbey.hof", digest));  // any case, as DOS
+        EXPECT_EQ(digest.Size, size);
+        EXPECT_EQ(digest.Crc32, ziptest::Crc32(data));
+        EXPECT_EQ(digest.Crc16, BitwiseCrc16(data));
+    }
+}
+
+TEST(FileDigest, NoFileNoDigest) {
+    ziptest::WorkDirectory dir;
+    FileDigest digest{};
+    EXPECT_FALSE(DigestFile("ABBEY.HOF", digest));
+    std::filesystem::create_directory(dir.Path + "/ABBEY.HOF");
+    EXPECT_FALSE(DigestFile("ABBEY.HOF", digest));
+}
+
+}  // namespace

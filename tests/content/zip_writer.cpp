@@ -1,0 +1,155 @@
+#include "zip_writer.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <cstdlib>
+
+namespace ziptest {
+
+namespace {
+
+void Put16(Bytes& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void Put32(Bytes& out, uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+void PutText(Bytes& out, const std::string& text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+size_t FindBack(const Bytes& zip, uint32_t signature) {
+    for (size_t at = zip.size() - 4; at-- > 0;)
+        if ((zip[at] | zip[at + 1] << 8 | zip[at + 2] << 16 | static_cast<uint32_t>(zip[at + 3]) << 24) == signature)
+            return at;
+    std::abort();  // the tests only look in archives they built
+}
+
+}  // namespace
+
+uint32_t Crc32(const std::string& data) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char c : data) {
+        crc ^= c;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+Bytes Build(const Archive& archive) {
+    Bytes out;
+    std::vector<uint32_t> offsets;
+    for (const Member& m : archive.Members) {
+        offsets.push_back(static_cast<uint32_t>(out.size()));
+        Put32(out, 0x04034B50);
+        Put16(out, 10);  // version needed
+        Put16(out, 0);   // flags
+        Put16(out, 0);   // stored
+        Put16(out, 0);
+        Put16(out, 0x21);
+        Put32(out, Crc32(m.Data));
+        Put32(out, static_cast<uint32_t>(m.Data.size()));
+        Put32(out, static_cast<uint32_t>(m.Data.size()));
+        Put16(out, static_cast<uint32_t>(m.Name.size()));
+        Put16(out, 0);
+        PutText(out, m.Name);
+        PutText(out, m.Data);
+    }
+    uint32_t directory = static_cast<uint32_t>(out.size());
+    for (size_t i = 0; i < archive.Members.size(); ++i) {
+        const Member& m = archive.Members[i];
+        Put32(out, 0x02014B50);
+        Put16(out, 20);
+        Put16(out, 10);
+        Put16(out, 0);
+        Put16(out, 0);
+        Put16(out, 0);
+        Put16(out, 0x21);
+        Put32(out, m.ListedCrc >= 0 ? static_cast<uint32_t>(m.ListedCrc) : Crc32(m.Data));
+        Put32(out, static_cast<uint32_t>(m.Data.size()));
+        Put32(out, m.ListedSize >= 0 ? static_cast<uint32_t>(m.ListedSize) : static_cast<uint32_t>(m.Data.size()));
+        Put16(out, static_cast<uint32_t>(m.Name.size()));
+        Put16(out, 0);
+        Put16(out, 0);
+        Put16(out, m.StartDisk);
+        Put16(out, 0);
+        Put32(out, 0);
+        Put32(out, offsets[i]);
+        PutText(out, m.Name);
+    }
+    uint32_t directorySize = static_cast<uint32_t>(out.size()) - directory;
+    uint16_t entries = static_cast<uint16_t>(archive.Members.size());
+    if (archive.Zip64) {
+        uint32_t record = static_cast<uint32_t>(out.size());
+        Put32(out, 0x06064B50);
+        Put32(out, 44);
+        Put32(out, 0);  // size of the record, high half
+        Put16(out, 45);
+        Put16(out, 45);
+        Put32(out, 0);
+        Put32(out, 0);
+        for (int i = 0; i < 2; ++i) {
+            Put32(out, entries);
+            Put32(out, 0);
+        }
+        Put32(out, directorySize);
+        Put32(out, 0);
+        Put32(out, directory);
+        Put32(out, 0);
+        Put32(out, 0x07064B50);
+        Put32(out, 0);
+        Put32(out, record);
+        Put32(out, 0);
+        Put32(out, 1);
+    }
+    Put32(out, 0x06054B50);
+    Put16(out, archive.ThisDisk);
+    Put16(out, archive.DirectoryDisk);
+    Put16(out, entries);
+    Put16(out, entries);
+    Put32(out, archive.Zip64 ? 0xFFFFFFFF : directorySize);
+    Put32(out, archive.Zip64 ? 0xFFFFFFFF : directory);
+    Put16(out, static_cast<uint32_t>(archive.Comment.size()));
+    PutText(out, archive.Comment);
+    return out;
+}
+
+size_t DirectoryOffset(const Bytes& zip) {
+    size_t end = EndOffset(zip);
+    return zip[end + 16] | zip[end + 17] << 8 | zip[end + 18] << 16 | static_cast<size_t>(zip[end + 19]) << 24;
+}
+
+size_t EndOffset(const Bytes& zip) {
+    return FindBack(zip, 0x06054B50);
+}
+
+WorkDirectory::WorkDirectory() {
+    char pattern[] = "/tmp/fwy-content-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    Path = pattern;
+    previous_ = std::filesystem::current_path().string();
+    if (chdir(Path.c_str()) != 0) std::abort();
+}
+
+WorkDirectory::~WorkDirectory() {
+    if (chdir(previous_.c_str()) != 0) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(Path, ignored);
+}
+
+void WorkDirectory::Write(const std::string& name, const std::string& data) const {
+    std::ofstream(Path + "/" + name, std::ios::binary) << data;
+}
+
+void WorkDirectory::Write(const std::string& name, const Bytes& data) const {
+    std::ofstream out(Path + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+}  // namespace ziptest

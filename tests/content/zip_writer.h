@@ -1,0 +1,55 @@
+// ZIP archives written byte by byte for the tests (stored members), so
+// that each field can be made wrong on purpose, and a directory of the
+// test's own to put them in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ziptest {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Member {
+    std::string Name;
+    std::string Data;
+    // Overrides of what the central directory states (the local header
+    // and the data stay true).
+    int64_t ListedSize = -1;
+    int64_t ListedCrc = -1;
+    uint16_t StartDisk = 0;
+};
+
+struct Archive {
+    std::vector<Member> Members;
+    std::string Comment = "";
+    uint16_t ThisDisk = 0;
+    uint16_t DirectoryDisk = 0;
+    bool Zip64 = false;  // a ZIP64 end record and locator before the end record
+};
+
+Bytes Build(const Archive& archive);
+
+// Where the central directory starts and the end record starts in Build's
+// output.
+size_t DirectoryOffset(const Bytes& zip);
+size_t EndOffset(const Bytes& zip);
+
+// CRC-32 bit by bit, apart from the product's table.
+uint32_t Crc32(const std::string& data);
+
+// A temporary directory that is the current one while it lives.
+class WorkDirectory {
+public:
+    WorkDirectory();
+    ~WorkDirectory();
+    void Write(const std::string& name, const std::string& data) const;
+    void Write(const std::string& name, const Bytes& data) const;
+    std::string Path;
+
+private:
+    std::string previous_;
+};
+
+}  // namespace ziptest
