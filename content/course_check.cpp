@@ -2,6 +2,7 @@
 
 #include "content/arc_directory.h"
 #include "content/file_digest.h"
+#include "content/names.h"
 #include "content/zip_directory.h"
 #include "platform/platform.h"
 
@@ -23,17 +24,6 @@ bool IsLoose(TextRef name) {
     return true;
 }
 
-uint8_t Upper(uint8_t c) {
-    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
-
-bool SameName(TextRef a, TextRef b) {
-    if (a.Length != b.Length) return false;
-    for (uint16_t i = 0; i < a.Length; ++i)
-        if (Upper(a.Chars[i]) != Upper(b.Chars[i])) return false;
-    return true;
-}
-
 // A member already met in this walk bears the same name: the walk is
 // read again up to the member in hand. Archives hold a few members, so
 // the quadratic walk costs less than a table of names would on the stack.
@@ -47,7 +37,7 @@ bool NamedBefore(TextRef archive, const ArcMember& member, uint16_t index) {
             same = true;  // it read before: a change underneath is no match
             break;
         }
-        same = SameName(earlier.Name, member.Name);
+        same = earlier.Name.Length == member.Name.Length && SameDosName(earlier.Name.Chars, member.Name);
     }
     CloseArcWalk(walk);
     return same;

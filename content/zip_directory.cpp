@@ -1,6 +1,7 @@
 #include "content/zip_directory.h"
 
 #include "content/little_endian.h"
+#include "content/names.h"
 #include "platform/platform.h"
 
 namespace {
@@ -19,16 +20,6 @@ constexpr uint16_t MaxName = 12;
 
 // Static, not on the stack: the menu's whole call chain has 3 KB on DOS.
 uint8_t TailBuffer[512];
-
-uint8_t Upper(uint8_t c) {
-    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
-
-bool SameName(const uint8_t* a, TextRef b) {
-    for (uint16_t i = 0; i < b.Length; ++i)
-        if (Upper(a[i]) != Upper(b.Chars[i])) return false;
-    return true;
-}
 
 // The offset of the end record: the last signature from which a record
 // with its comment reaches exactly the end of the file. Searched from the
@@ -111,7 +102,7 @@ ZipListing ReadDirectory(int16_t handle, ZipLookup* lookups, uint8_t count) {
             if (!ReadAt(handle, at + CentralSize, name, nameLength)) return ZipListing::Damaged;
             for (uint8_t k = 0; k < count; ++k) {
                 ZipLookup& lookup = lookups[k];
-                if (lookup.Name.Length != nameLength || !SameName(name, lookup.Name)) continue;
+                if (lookup.Name.Length != nameLength || !SameDosName(name, lookup.Name)) continue;
                 if (!LocalHeaderFits(handle, localOffset, packedSize, nameLength, directoryOffset))
                     return ZipListing::Damaged;
                 ++lookup.Listed;

@@ -15,15 +15,6 @@ namespace {
 
 using ziptest::Bytes;
 
-uint16_t Crc16(const std::string& data) {
-    uint16_t crc = 0;
-    for (unsigned char c : data) {
-        crc ^= c;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
-    }
-    return crc;
-}
-
 struct ArcEntry {
     std::string Name;
     std::string Data;
@@ -45,7 +36,7 @@ Bytes BuildArc(const std::vector<ArcEntry>& entries, bool endMark = true) {
         Put(out, static_cast<uint32_t>(e.Data.size()), 4);
         Put(out, 0x5A21, 2);
         Put(out, 0x6000, 2);
-        Put(out, Crc16(e.Data), 2);
+        Put(out, ziptest::Crc16(e.Data), 2);
         if (e.Method != 1) Put(out, static_cast<uint32_t>(e.Data.size()), 4);
         out.insert(out.end(), e.Data.begin(), e.Data.end());
     }
@@ -68,7 +59,7 @@ TEST(ArcDirectory, WalksEveryMemberHeader) {
     ASSERT_EQ(NextArcMember(walk, member), ArcStep::Member);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(member.Name.Chars), member.Name.Length), "ABBEY.FWY");
     EXPECT_EQ(member.Size, Course.size());
-    EXPECT_EQ(member.Crc16, Crc16(Course));
+    EXPECT_EQ(member.Crc16, ziptest::Crc16(Course));
     ASSERT_EQ(NextArcMember(walk, member), ArcStep::Member);
     EXPECT_EQ(member.Size, Hall.size());
     ASSERT_EQ(NextArcMember(walk, member), ArcStep::Member);

@@ -18,15 +18,6 @@ const uint8_t* Bytes(const std::string& s) {
     return reinterpret_cast<const uint8_t*>(s.data());
 }
 
-uint16_t BitwiseCrc16(const std::string& data) {
-    uint16_t crc = 0;
-    for (unsigned char c : data) {
-        crc ^= c;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
-    }
-    return crc;
-}
-
 std::string Sample(size_t size) {
     std::string data(size, '\0');
     uint32_t x = 12345;
@@ -54,7 +45,7 @@ TEST(Crc, PiecesGiveTheWholeValue) {
         crc16 = Crc16(crc16, Bytes(data) + at, n);
     }
     EXPECT_EQ(crc32, ziptest::Crc32(data));
-    EXPECT_EQ(crc16, BitwiseCrc16(data));
+    EXPECT_EQ(crc16, ziptest::Crc16(data));
 }
 
 TEST(FileDigest, SizeAndBothChecksumsOfTheWholeFile) {
@@ -68,7 +59,7 @@ TEST(FileDigest, SizeAndBothChecksumsOfTheWholeFile) {
         ASSERT_TRUE(DigestFile("abbey.hof", digest));  // any case, as DOS
         EXPECT_EQ(digest.Size, size);
         EXPECT_EQ(digest.Crc32, ziptest::Crc32(data));
-        EXPECT_EQ(digest.Crc16, BitwiseCrc16(data));
+        EXPECT_EQ(digest.Crc16, ziptest::Crc16(data));
     }
 }
 

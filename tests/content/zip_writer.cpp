@@ -42,6 +42,15 @@ uint32_t Crc32(const std::string& data) {
     return ~crc;
 }
 
+uint16_t Crc16(const std::string& data) {
+    uint16_t crc = 0;
+    for (unsigned char c : data) {
+        crc ^= c;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    }
+    return crc;
+}
+
 Bytes Build(const Archive& archive) {
     Bytes out;
     std::vector<uint32_t> offsets;

@@ -36,8 +36,9 @@ Bytes Build(const Archive& archive);
 size_t DirectoryOffset(const Bytes& zip);
 size_t EndOffset(const Bytes& zip);
 
-// CRC-32 bit by bit, apart from the product's table.
+// CRC-32 and ARC's CRC-16 bit by bit, apart from the product's tables.
 uint32_t Crc32(const std::string& data);
+uint16_t Crc16(const std::string& data);
 
 // A temporary directory that is the current one while it lives.
 class WorkDirectory {
