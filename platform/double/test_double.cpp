@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "platform/platform.h"
+#include "platform/posix_files/find_files.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ void MoveCursor(uint8_t x, uint8_t y) {
 }
 
 uint8_t ReadKeyChar() {
+    ForgetDirectoryListing();
     State& s = S();
     s.PresentCount++;
     if (s.Keys.empty()) StopProgram(129);
@@ -106,7 +108,9 @@ int16_t RunProgram(TextRef path, TextRef tail) {
     record.CursorX = s.CursorX;
     record.CursorY = s.CursorY;
     s.Runs.push_back(record);
-    return s.Handler ? s.Handler(record) : 0;
+    int16_t result = s.Handler ? s.Handler(record) : 0;
+    ForgetDirectoryListing();
+    return result;
 }
 
 // ---- the test's side ----------------------------------------------------------

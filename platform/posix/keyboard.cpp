@@ -11,6 +11,7 @@
 #include "platform/posix/cp437.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix_files/find_files.h"
 
 namespace console {
 namespace {
@@ -69,6 +70,9 @@ int LocaleChar(uint8_t byte) {
 using namespace console;
 
 uint8_t ReadKeyChar() {
+    // Any time at all may pass before the key: a directory read before it
+    // is read again after it.
+    ForgetDirectoryListing();
     if (Console.ScanOwed) {
         Console.ScanOwed = false;
         return Console.OwedScan;

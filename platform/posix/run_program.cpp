@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +13,8 @@
 
 #include "platform/platform.h"
 #include "platform/posix/console_state.h"
+#include "platform/posix_files/dos_names.h"
+#include "platform/posix_files/find_files.h"
 #include "platform/posix/terminal.h"
 
 extern char** environ;
@@ -31,13 +34,16 @@ size_t SplitTail(char* tail, char** words, size_t capacity) {
 
 namespace {
 
-char pathText[PathCapacity + 1];
-char tailText[PathCapacity + 1];
+// The path and the tail as the disk and the child spell them: a code page
+// 437 character takes up to 3 bytes of UTF-8.
+char pathText[3 * PathCapacity + 1];
+char tailText[3 * PathCapacity + 1];
 char* arguments[PathCapacity / 2 + 2];
 
 void CopyText(char* to, TextRef text) {
-    std::memcpy(to, text.Chars, text.Length);
-    to[text.Length] = 0;
+    std::string disk = dosnames::EncodeName(std::string_view(reinterpret_cast<const char*>(text.Chars), text.Length));
+    std::memcpy(to, disk.data(), disk.size());
+    to[disk.size()] = 0;
 }
 
 // The child gets the dispositions of SIGINT and SIGQUIT the program had at
@@ -112,7 +118,9 @@ int16_t RunProgram(TextRef path, TextRef tail) {
     sigaction(SIGCHLD, &beforeChild, nullptr);
     sigaction(SIGQUIT, &beforeQuit, nullptr);
     sigaction(SIGINT, &beforeInt, nullptr);
-    // The child may have written anywhere on the terminal.
+    // The child may have written anywhere on the terminal, and changed the
+    // directory.
     if (owned) Forget(Console.Shown);
+    ForgetDirectoryListing();
     return result;
 }

@@ -1,15 +1,23 @@
 #include "platform/posix_files/dos_names.h"
 
-#include <cctype>
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/posix/charset.h"
+#include "platform/posix/cp437.h"
 
 namespace dosnames {
 
 namespace {
 
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 bool IsNameChar(unsigned char c) {
-    if (c <= 0x20 || c >= 0x7F) return false;
-    return std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
+    if (c <= 0x20 || c == 0x7F) return false;
+    return c >= 0x80 || std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
 }
 
 // Splits at the first dot (a DOS name has at most one).
@@ -24,8 +32,8 @@ void SplitName(std::string_view name, std::string_view& base, std::string_view& 
     }
 }
 
-// Expands one pattern field to its fixed width the way DOS fills an FCB:
-// "*" becomes "?" up to the end of the field, short fields end in blanks.
+// Fills one pattern field to its width: "*" becomes "?" up to the end of
+// the field, short fields end in blanks.
 void ExpandField(std::string_view field, size_t width, char* out) {
     size_t i = 0;
     for (char c : field) {
@@ -34,23 +42,108 @@ void ExpandField(std::string_view field, size_t width, char* out) {
             while (i < width) out[i++] = '?';
             break;
         }
-        out[i++] = c;
+        out[i++] = Upper(c);
     }
     while (i < width) out[i++] = ' ';
 }
 
-bool MatchField(const char* pattern, const char* name, size_t width) {
+bool MatchField(const char* pattern, std::string_view field, size_t width) {
     for (size_t i = 0; i < width; ++i) {
         if (pattern[i] == '?') continue;
-        if (std::toupper(static_cast<unsigned char>(pattern[i])) != std::toupper(static_cast<unsigned char>(name[i])))
-            return false;
+        char c = i < field.size() ? Upper(field[i]) : ' ';
+        if (pattern[i] != c) return false;
     }
     return true;
 }
 
+int utf8Names = -1;  // not decided yet
+
+bool LocaleIsUtf8() {
+    switch (console::CharsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
+        case console::Charset::Utf8: return true;
+        case console::Charset::Ascii: return false;
+        case console::Charset::AskLocale: break;
+    }
+    std::setlocale(LC_CTYPE, "");
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// One UTF-8 character from text at i (moved past it); -1 when the bytes
+// there are not a valid, shortest encoding of a character.
+int32_t NextCharacter(std::string_view text, size_t& i) {
+    unsigned char lead = static_cast<unsigned char>(text[i++]);
+    if (lead < 0x80) return lead;
+    int more;
+    uint32_t u, least;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1, u = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2, u = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3, u = lead & 0x07, least = 0x10000;
+    } else {
+        return -1;
+    }
+    for (; more > 0; --more) {
+        if (i == text.size()) return -1;
+        unsigned char next = static_cast<unsigned char>(text[i++]);
+        if ((next & 0xC0) != 0x80) return -1;
+        u = (u << 6) | (next & 0x3F);
+    }
+    if (u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return -1;
+    return static_cast<int32_t>(u);
+}
+
 }  // namespace
 
-bool IsDosName(std::string_view name) {
+bool NamesAreUtf8() {
+    if (utf8Names < 0) utf8Names = LocaleIsUtf8() ? 1 : 0;
+    return utf8Names == 1;
+}
+
+void UseUtf8Names(bool utf8) { utf8Names = utf8 ? 1 : 0; }
+
+bool DecodeName(std::string_view disk, std::string& cp437) {
+    cp437.clear();
+    size_t i = 0;
+    while (i < disk.size() && static_cast<unsigned char>(disk[i]) < 0x80) ++i;
+    if (i == disk.size()) {  // ASCII: the usual case, the same in every locale
+        cp437.assign(disk);
+        return true;
+    }
+    if (!NamesAreUtf8()) return false;
+    cp437.assign(disk.substr(0, i));
+    while (i < disk.size()) {
+        int32_t u = NextCharacter(disk, i);
+        if (u < 0) return false;
+        if (u < 0x80) {
+            cp437 += static_cast<char>(u);
+            continue;
+        }
+        int16_t code = console::UnicodeToCp437(static_cast<uint32_t>(u));
+        if (code < 0x80) return false;  // none, or the glyph of a control code
+        cp437 += static_cast<char>(code);
+    }
+    return true;
+}
+
+std::string EncodeName(std::string_view cp437) {
+    std::string disk;
+    disk.reserve(cp437.size());
+    const bool utf8 = NamesAreUtf8();
+    for (char c : cp437) {
+        unsigned char code = static_cast<unsigned char>(c);
+        if (code < 0x80 || !utf8) {
+            disk += c;
+            continue;
+        }
+        char bytes[4];
+        disk.append(bytes, console::EncodeUtf8(console::Cp437ToUnicode(code), bytes));
+    }
+    return disk;
+}
+
+bool IsDosText(std::string_view name) {
     std::string_view base, ext;
     SplitName(name, base, ext);
     if (base.empty() || base.size() > 8) return false;
@@ -62,27 +155,38 @@ bool IsDosName(std::string_view name) {
     return true;
 }
 
+CompiledPattern CompilePattern(std::string_view pattern) {
+    std::string_view base, ext;
+    SplitName(pattern, base, ext);
+    CompiledPattern compiled;
+    ExpandField(base, 8, compiled.Fields);
+    ExpandField(ext, 3, compiled.Fields + 8);
+    return compiled;
+}
+
+bool Matches(const CompiledPattern& pattern, std::string_view name) {
+    std::string_view base, ext;
+    SplitName(name, base, ext);
+    if (base.size() > 8 || ext.size() > 3) return false;
+    return MatchField(pattern.Fields, base, 8) && MatchField(pattern.Fields + 8, ext, 3);
+}
+
+bool IsDosName(std::string_view name) {
+    std::string text;
+    return DecodeName(name, text) && IsDosText(text);
+}
+
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
-    std::string_view pbase, pext, nbase, next;
-    SplitName(pattern, pbase, pext);
-    SplitName(name, nbase, next);
-    if (nbase.size() > 8 || next.size() > 3) return false;
-    char pb[8], pe[3], nb[8], ne[3];
-    ExpandField(pbase, 8, pb);
-    ExpandField(pext, 3, pe);
-    ExpandField(nbase, 8, nb);
-    ExpandField(next, 3, ne);
-    return MatchField(pb, nb, 8) && MatchField(pe, ne, 3);
+    std::string p, n;
+    return DecodeName(pattern, p) && DecodeName(name, n) && Matches(CompilePattern(p), n);
 }
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
+        if (Upper(a[i]) != Upper(b[i])) return false;
     return true;
 }
-
 uint32_t PackTime(time_t t) {
     struct tm local {};
     localtime_r(&t, &local);

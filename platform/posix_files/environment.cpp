@@ -1,6 +1,7 @@
-// GetEnvironment on POSIX: the process environment. COMSPEC, when unset,
-// names the command interpreter built and installed beside the programs, as
-// DOS always sets COMSPEC at boot.
+// GetEnvironment on POSIX: the process environment, in code page 437 as
+// the program's file names are. COMSPEC, when unset, names the command
+// interpreter built and installed beside the programs, as DOS always sets
+// COMSPEC at boot.
 #include <unistd.h>
 
 #include <cctype>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix_files/dos_names.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -42,6 +44,28 @@ const char* FindVariable(const std::string& name) {
     return nullptr;
 }
 
+// A value in code page 437. A value that code page 437 cannot spell is not
+// seen, as such a file name is not; in PATH only the directories that it
+// cannot spell are left out.
+std::string Decoded(const std::string& name, const std::string& value) {
+    std::string text;
+    if (name != "PATH") return dosnames::DecodeName(value, text) ? text : std::string();
+    std::string list;
+    bool first = true;
+    size_t start = 0;
+    while (start <= value.size()) {
+        size_t colon = value.find(':', start);
+        if (colon == std::string::npos) colon = value.size();
+        if (dosnames::DecodeName(std::string_view(value).substr(start, colon - start), text)) {
+            if (!first) list += ':';
+            list += text;
+            first = false;
+        }
+        start = colon + 1;
+    }
+    return list;
+}
+
 }  // namespace
 
 void GetEnvironment(TextRef name, PathText& value) {
@@ -50,8 +74,8 @@ void GetEnvironment(TextRef name, PathText& value) {
         upper += static_cast<char>(std::toupper(name.Chars[i]));
     value.Length = 0;
     if (const char* found = FindVariable(upper)) {
-        AssignString(value, found);
+        AssignString(value, Decoded(upper, found));
         return;
     }
-    if (upper == "COMSPEC") AssignString(value, ProgramDirectory() + "/COMMAND.COM");
+    if (upper == "COMSPEC") AssignString(value, Decoded(upper, ProgramDirectory() + "/COMMAND.COM"));
 }

@@ -1,12 +1,23 @@
 // DOS Find First / Find Next over a Linux directory: only regular files
 // with valid DOS 8.3 names that match the wildcard regardless of case; the
-// name as stored on disk and the modification time as a packed DOS stamp.
-// The directory is read as the search goes, so a search that stops early
-// costs only what it read, and it can stay open while files come and go.
+// name as stored on disk (in code page 437) and the modification time as a
+// packed DOS stamp.
+//
+// A name without wildcards is looked up by name: as given, then in upper
+// and in lower case; the directory is read only when none of them is a
+// regular file. A pattern with wildcards is matched against a listing of
+// the whole directory, read once and kept for the next search while it
+// cannot be stale (find_files.h). A search goes on over its own listing,
+// so it can stay open while files come and go: a file removed since is
+// left out when its turn comes.
+#include "platform/posix_files/find_files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,28 +28,102 @@ namespace {
 
 constexpr int16_t PathNotFound = 3;
 
+// The names of one directory that a search may show: regular files (or
+// links and entries of unknown type) whose names read as DOS names. Each
+// entry is its code page 437 name, then the name on disk when that differs,
+// each after its length byte (0 for a disk name equal to the first).
+struct Listing {
+    std::string Directory;  // as the disk spells it
+    std::string Entries;
+    struct stat Stamp {};   // the directory's, just before it was read
+    struct timespec ReadAt {};   // the real-time clock then (coarse)
+    struct timespec TakenAt {};  // the monotonic clock then
+};
+
+std::shared_ptr<const Listing> kept;
+void (*readProgress)() = nullptr;
+
+// How long a kept listing serves, and how long before a read the directory
+// must have last changed for its stamp to prove a later change: file
+// systems keep directory times to 2 seconds at worst (FAT).
+constexpr time_t KeepSeconds = 2;
+constexpr time_t StampSlackSeconds = 2;
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool StillValid(const Listing& listing, const std::string& directory) {
+    if (listing.Directory != directory) return false;
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    if (now.tv_sec - listing.TakenAt.tv_sec >= KeepSeconds) return false;
+    // Changed no later than a while before the read: any change since
+    // would have given the directory a later time.
+    const struct stat& was = listing.Stamp;
+    if (was.st_mtim.tv_sec >= listing.ReadAt.tv_sec - StampSlackSeconds) return false;
+    struct stat st {};
+    if (stat(directory.c_str(), &st) != 0) return false;
+    return st.st_dev == was.st_dev && st.st_ino == was.st_ino && SameTime(st.st_mtim, was.st_mtim) &&
+           SameTime(st.st_ctim, was.st_ctim);
+}
+
+void Append(std::string& entries, const std::string& cp437, std::string_view disk) {
+    entries += static_cast<char>(cp437.size());
+    entries += cp437;
+    if (disk == cp437) {
+        entries += '\0';
+    } else {
+        entries += static_cast<char>(disk.size());
+        entries += disk;
+    }
+}
+
+// The whole directory read now, or null when it cannot be opened.
+std::shared_ptr<const Listing> ReadListing(const std::string& directory) {
+    auto listing = std::make_shared<Listing>();
+    listing->Directory = directory;
+    clock_gettime(CLOCK_REALTIME_COARSE, &listing->ReadAt);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &listing->TakenAt);
+    DIR* dir = opendir(directory.c_str());
+    if (!dir) return nullptr;
+    fstat(dirfd(dir), &listing->Stamp);
+    std::string cp437;
+    unsigned count = 0;
+    if (readProgress) readProgress();
+    while (struct dirent* entry = readdir(dir)) {
+        if (readProgress && (++count & 1023) == 0) readProgress();
+        if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+        std::string_view name(entry->d_name);
+        if (name.size() > 36 || !dosnames::DecodeName(name, cp437) || !dosnames::IsDosText(cp437)) continue;
+        Append(listing->Entries, cp437, name);
+    }
+    closedir(dir);
+    return listing;
+}
+
 struct Search {
-    DIR* Dir = nullptr;
-    std::vector<std::string> Names;  // the matches of a name without wildcards
     bool Open = false;
-    std::string Directory;
-    std::string Pattern;
+    std::string Directory;  // as the disk spells it
+    dosnames::CompiledPattern Pattern{};
+    std::shared_ptr<const Listing> Names;  // a search with wildcards
+    size_t Position = 0;
+    std::vector<std::string> Candidates;  // a name without wildcards: disk names to try
     uint32_t Serial = 0;
     uint32_t Generation = 0;
 };
 
 // A few searches may be open at once; a record abandoned before its end is
-// closed when its slot is needed again, the least recently used first, so
-// that a long search (one conversion after another) outlives the short
-// checks made meanwhile.
+// closed when its slot is needed again, checks of one name first, then the
+// least recently used, so that a long search (one conversion after another)
+// outlives the short checks made meanwhile.
 constexpr int SearchSlots = 16;
 Search searches[SearchSlots];
 uint32_t serial = 0;
 
 void Close(Search& search) {
-    if (search.Dir) closedir(search.Dir);
-    search.Dir = nullptr;
-    search.Names.clear();
+    search.Names.reset();
+    search.Candidates.clear();
     search.Open = false;
     search.Generation++;
 }
@@ -51,16 +136,43 @@ Search* Lookup(int32_t handle) {
     return &search;
 }
 
-// The next matching regular file with a DOS name from the open directory.
-bool ReadMatch(Search& search, std::string& name, time_t& modified) {
-    while (struct dirent* entry = readdir(search.Dir)) {
-        std::string_view found(entry->d_name);
-        if (!dosnames::MatchesPattern(search.Pattern, found) || !dosnames::IsDosName(found)) continue;
-        struct stat st {};
-        if (fstatat(dirfd(search.Dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-        name = entry->d_name;
-        modified = st.st_mtime;
-        return true;
+std::string PathOf(const std::string& directory, std::string_view disk) {
+    if (directory == ".") return std::string(disk);
+    std::string path = directory;
+    if (path.back() != '/') path += '/';
+    return path.append(disk);
+}
+
+bool RegularFile(const std::string& directory, std::string_view disk, time_t& modified) {
+    struct stat st {};
+    if (stat(PathOf(directory, disk).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    modified = st.st_mtime;
+    return true;
+}
+
+// The next match of the listing that is still a regular file.
+bool NextListed(Search& search, std::string& cp437, time_t& modified) {
+    const std::string& entries = search.Names->Entries;
+    while (search.Position < entries.size()) {
+        size_t at = search.Position;
+        size_t nameLength = static_cast<unsigned char>(entries[at]);
+        std::string_view name(entries.data() + at + 1, nameLength);
+        size_t diskLength = static_cast<unsigned char>(entries[at + 1 + nameLength]);
+        std::string_view disk = diskLength == 0 ? name : std::string_view(entries.data() + at + 2 + nameLength, diskLength);
+        search.Position = at + 2 + nameLength + diskLength;
+        if (dosnames::Matches(search.Pattern, name) && RegularFile(search.Directory, disk, modified)) {
+            cp437.assign(name);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool NextCandidate(Search& search, std::string& cp437, time_t& modified) {
+    while (!search.Candidates.empty()) {
+        std::string disk = std::move(search.Candidates.front());
+        search.Candidates.erase(search.Candidates.begin());
+        if (RegularFile(search.Directory, disk, modified) && dosnames::DecodeName(disk, cp437)) return true;
     }
     return false;
 }
@@ -68,19 +180,7 @@ bool ReadMatch(Search& search, std::string& name, time_t& modified) {
 int16_t Next(Search& search, SearchRecord& record) {
     std::string name;
     time_t modified = 0;
-    bool found = false;
-    if (search.Dir) {
-        found = ReadMatch(search, name, modified);
-    } else {
-        struct stat st {};
-        while (!found && !search.Names.empty()) {
-            name = search.Names.front();
-            search.Names.erase(search.Names.begin());
-            std::string path = search.Directory == "." ? name : search.Directory + "/" + name;
-            found = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-            modified = st.st_mtime;
-        }
-    }
+    bool found = search.Names ? NextListed(search, name, modified) : NextCandidate(search, name, modified);
     if (!found) {
         Close(search);
         record.Handle = -1;
@@ -91,7 +191,32 @@ int16_t Next(Search& search, SearchRecord& record) {
     return 0;
 }
 
+std::string AsciiCase(std::string text, bool upper) {
+    for (char& c : text) {
+        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// The forms of a name without wildcards that are looked up before any
+// directory read: as given, in upper case, in lower case.
+std::vector<std::string> NameForms(const std::string& disk) {
+    std::vector<std::string> forms{disk};
+    for (bool upper : {true, false}) {
+        std::string form = AsciiCase(disk, upper);
+        bool known = false;
+        for (const std::string& f : forms) known = known || f == form;
+        if (!known) forms.push_back(form);
+    }
+    return forms;
+}
+
 }  // namespace
+
+void ForgetDirectoryListing() { kept.reset(); }
+
+void SetDirectoryReadProgress(void (*progress)()) { readProgress = progress; }
 
 int16_t FindFirstFile(TextRef pattern, uint8_t /*attributes*/, SearchRecord& record) {
     record.Name.Length = 0;
@@ -99,12 +224,15 @@ int16_t FindFirstFile(TextRef pattern, uint8_t /*attributes*/, SearchRecord& rec
     record.Handle = -1;
     std::string text(reinterpret_cast<const char*>(pattern.Chars), pattern.Length);
     size_t slash = text.rfind('/');
-    std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : text.substr(0, slash));
+    std::string directory =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : dosnames::EncodeName(text.substr(0, slash)));
     std::string wildcard = slash == std::string::npos ? text : text.substr(slash + 1);
 
+    // A slot that is free, or holds the search of a name without wildcards
+    // (a check, dropped after its first hit), else the least recently used.
     int slot = 0;
     for (int i = 0; i < SearchSlots; ++i) {
-        if (!searches[i].Dir) {
+        if (!searches[i].Open || !searches[i].Names) {
             slot = i;
             break;
         }
@@ -112,24 +240,32 @@ int16_t FindFirstFile(TextRef pattern, uint8_t /*attributes*/, SearchRecord& rec
     }
     Search& search = searches[slot];
     Close(search);
-    search.Dir = opendir(directory.c_str());
-    if (!search.Dir) return PathNotFound;
-    search.Open = true;
     search.Directory = directory;
-    search.Pattern = wildcard;
+    search.Pattern = dosnames::CompilePattern(wildcard);
     search.Serial = ++serial;
-    // A name without wildcards matches few files (one name in different
-    // cases at most): collect them now, so that a check whose record is
-    // dropped after the first hit holds no directory open.
-    if (wildcard.find_first_of("*?") == std::string::npos) {
-        std::string name;
-        time_t modified;
-        while (ReadMatch(search, name, modified))
-            search.Names.push_back(name);
-        closedir(search.Dir);
-        search.Dir = nullptr;
-    }
+    search.Open = true;
     record.Handle = static_cast<int32_t>(((search.Generation & 0x7FFFFF) << 8) | static_cast<uint32_t>(slot));
+
+    // A name without wildcards costs no directory read when it exists in
+    // one of its usual forms.
+    bool exact = wildcard.find_first_of("*?") == std::string::npos;
+    if (exact && dosnames::IsDosText(wildcard)) {
+        search.Candidates = NameForms(dosnames::EncodeName(wildcard));
+        time_t modified;
+        for (const std::string& form : search.Candidates)
+            if (RegularFile(directory, form, modified)) return Next(search, record);
+        search.Candidates.clear();
+    }
+    if (!kept || !StillValid(*kept, directory)) {
+        kept = ReadListing(directory);
+        if (!kept) {
+            Close(search);
+            record.Handle = -1;
+            return PathNotFound;
+        }
+    }
+    search.Names = kept;
+    search.Position = 0;
     return Next(search, record);
 }
 

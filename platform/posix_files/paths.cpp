@@ -55,6 +55,10 @@ void ExpandPath(TextRef name, PathText& full) {
     if (path.empty() || path[0] != '/') {
         char cwd[PathCapacity];
         std::string base = getcwd(cwd, sizeof cwd) ? cwd : "/";
+        // In code page 437, as the program's names are; a directory that
+        // code page 437 cannot spell is given as the disk spells it.
+        std::string text;
+        if (dosnames::DecodeName(base, text)) base = text;
         path = base + "/" + path;
     }
     std::vector<std::string> steps;

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix_files/dos_names.h"
+#include "platform/posix_files/find_files.h"
 #include "temp_dir.h"
 
 namespace {
@@ -100,6 +102,81 @@ TEST(Files, SearchStaysOpenWhileFilesComeAndGo) {
     EXPECT_EQ(seen, (std::set<std::string>{"A.ARC", "B.ARC", "C.ARC"}));
 }
 
+// Directory reads, counted: the progress call comes as each read begins.
+int reads = 0;
+void CountRead() { ++reads; }
+
+TEST(Files, ANameWithoutWildcardsIsFoundWithoutReadingTheDirectory) {
+    TempDir dir;
+    for (const char* name : {"EXACT.ZIP", "lower.zip", "UPPER.ZIP", "Mixed.Zip"}) TempDir::Write(name);
+    std::filesystem::create_directory("DIR.ZIP");
+    SetDirectoryReadProgress(CountRead);
+    SearchRecord record;
+    struct Case { const char* Pattern; int16_t Status; const char* Found; int Reads; } cases[] = {
+        {"EXACT.ZIP", 0, "EXACT.ZIP", 0}, {"exact.zip", 0, "EXACT.ZIP", 0}, {"LOWER.ZIP", 0, "lower.zip", 0},
+        {"Lower.Zip", 0, "lower.zip", 0}, {"upper.zip", 0, "UPPER.ZIP", 0}, {"MIXED.ZIP", 0, "Mixed.Zip", 1},
+        {"DIR.ZIP", NoMoreFiles, "", 1},  {"NONE.ZIP", NoMoreFiles, "", 1},
+    };
+    for (const Case& c : cases) {
+        reads = 0;
+        ForgetDirectoryListing();
+        EXPECT_EQ(FindFirstFile(c.Pattern, ArchiveAttribute, record), c.Status) << c.Pattern;
+        EXPECT_EQ(Str(record.Name), c.Found) << c.Pattern;
+        EXPECT_EQ(reads, c.Reads) << c.Pattern;
+    }
+    SetDirectoryReadProgress(nullptr);
+}
+
+TEST(Files, TwoSearchesOfAnUnchangedDirectoryReadItOnce) {
+    TempDir dir;
+    TempDir::Write("LOOSE.FWY");
+    TempDir::Write("ONE.ZIP");
+    SetDirectoryReadProgress(CountRead);
+    auto read = [](const char* pattern, size_t found) {
+        reads = 0;
+        EXPECT_EQ(FindAll(pattern).size(), found) << pattern;
+        return reads;
+    };
+    // Changed just now: its time cannot tell a later change, so every
+    // search reads it.
+    EXPECT_EQ(read("*.FWY", 1), 1);
+    EXPECT_EQ(read("*.ZIP", 1), 1);
+    std::filesystem::last_write_time(".", std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+    EXPECT_EQ(read("*.FWY", 1), 1);
+    EXPECT_EQ(read("*.ZIP", 1), 0);   // from the listing of the search before
+    EXPECT_EQ(read("LONE.ZIP", 0), 0);  // a name without wildcards that is not there, in any case
+    ForgetDirectoryListing();         // as a child program or a key does
+    EXPECT_EQ(read("*.ZIP", 1), 1);
+    TempDir::Write("TWO.ZIP");        // a change gives the directory a new time
+    EXPECT_EQ(read("*.ZIP", 2), 1);
+    SetDirectoryReadProgress(nullptr);
+}
+
+TEST(Files, NamesOnDiskAreSeenInCodePage437) {
+    TempDir dir;
+    for (const char* name : {"caf\xC3\xA9.ZIP", "\xE6\x97\xA5.ZIP", "\xFF.ZIP", "\xE2\x98\xBA.ZIP", "PLAIN.ZIP",
+                             "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.ZIP"})
+        TempDir::Write(name);
+    std::filesystem::create_directory("r\xC3\xA9p");
+    TempDir::Write("r\xC3\xA9p/IN.ZIP");
+    dosnames::UseUtf8Names(true);
+    EXPECT_EQ(FindAll("*.ZIP"), (std::set<std::string>{"caf\x82.ZIP", "PLAIN.ZIP"}));
+    EXPECT_EQ(FindAll("caf\x82.ZIP"), (std::set<std::string>{"caf\x82.ZIP"}));
+    EXPECT_EQ(FindAll("CAF\x82.zip"), (std::set<std::string>{"caf\x82.ZIP"}));
+    EXPECT_EQ(FindAll("CAF?.ZIP"), (std::set<std::string>{"caf\x82.ZIP"}));
+    EXPECT_EQ(FindAll("r\x82p/*.ZIP"), (std::set<std::string>{"IN.ZIP"}));
+    PathText full;
+    ExpandPath("x", full);
+    std::string cwd = std::filesystem::current_path().string();
+    std::filesystem::current_path("r\xC3\xA9p");
+    ExpandPath("caf\x82.ZIP", full);
+    EXPECT_EQ(Str(full), cwd + "/r\x82p/caf\x82.ZIP");
+    std::filesystem::current_path(cwd);
+    dosnames::UseUtf8Names(false);
+    EXPECT_EQ(FindAll("*.ZIP"), (std::set<std::string>{"PLAIN.ZIP"}));
+    dosnames::UseUtf8Names(true);
+}
+
 TEST(Files, ExpandPathResolvesStepsAndKeepsCase) {
     TempDir dir;
     std::string cwd = std::filesystem::current_path().string();
@@ -181,4 +258,21 @@ TEST(Files, EnvironmentNamesInUpperCaseAndTheDefaultInterpreter) {
     GetEnvironment("COMSPEC", value);
     EXPECT_EQ(Str(value), "/x/COMMAND.COM");
     if (saved.empty()) unsetenv("COMSPEC"); else setenv("COMSPEC", saved.c_str(), 1);
+}
+
+TEST(Files, EnvironmentInCodePage437) {
+    dosnames::UseUtf8Names(true);
+    setenv("FWYTESTVAR", "caf\xC3\xA9", 1);
+    PathText value;
+    GetEnvironment("FWYTESTVAR", value);
+    EXPECT_EQ(Str(value), "caf\x82");
+    setenv("FWYTESTVAR", "\xE6\x97\xA5", 1);
+    GetEnvironment("FWYTESTVAR", value);
+    EXPECT_EQ(value.Length, 0);  // not to be spelt in code page 437: not seen
+    unsetenv("FWYTESTVAR");
+    std::string saved = getenv("PATH");
+    setenv("PATH", "/opt/caf\xC3\xA9:/opt/\xE6\x97\xA5::/bin", 1);
+    GetEnvironment("PATH", value);
+    EXPECT_EQ(Str(value), "/opt/caf\x82::/bin");  // the directory it cannot spell left out
+    setenv("PATH", saved.c_str(), 1);
 }
