@@ -25,6 +25,13 @@ dos_setup() {
 # A line of the batch, run in C:\D.
 run() { printf '%s\r\n' "$1" >> "$batch"; }
 
+# Makes the folder D/NAME (on the host) and goes there in the batch:
+# one folder a case.
+case_dir() {
+  mkdir -p "$work/D/$1"
+  run "CD \\D\\$1"
+}
+
 # RC NAME PROGRAM TAIL: PROGRAM is looked up in C:\BIN unless it has a path;
 # its output and exit code go to C:\R\NAME.OUT and NAME.RC.
 rc() {

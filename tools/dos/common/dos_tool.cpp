@@ -144,6 +144,24 @@ bool HasWildcards(const char* name) {
     return false;
 }
 
+bool IsDosName(const char* name) {
+    uint16_t base = 0, extension = 0;
+    bool dot = false;
+    for (const char* p = name; *p != 0; ++p) {
+        auto c = static_cast<uint8_t>(*p);
+        if (c == '.') {
+            if (dot || base == 0) return false;
+            dot = true;
+            continue;
+        }
+        if (c <= ' ' || c == 0x7F) return false;
+        for (const char* bad = "\"*+,/:;<=>?[\\]|"; *bad != 0; ++bad)
+            if (c == static_cast<uint8_t>(*bad)) return false;
+        if (++(dot ? extension : base) > (dot ? 3 : 8)) return false;
+    }
+    return base > 0 && (!dot || extension > 0);
+}
+
 const char* BaseName(const char* path) {
     const char* base = path;
     for (const char* p = path; *p != 0; ++p)

@@ -53,6 +53,10 @@ bool GetEnvironment(const char* name, char* value, uint16_t size);
 // end; a name without a dot has an empty extension.
 bool MatchesPattern(const char* pattern, const char* name);
 bool HasWildcards(const char* name);
+// A plain DOS file name: 1 to 8 characters, optionally a dot and 1 to 3
+// more, none of them a blank, a control character, a path or wildcard sign
+// or one of "+,;=[]|<>".
+bool IsDosName(const char* name);
 // The name part of a path: after the last "\", "/" or ":".
 const char* BaseName(const char* path);
 // Whether the base name has an extension.

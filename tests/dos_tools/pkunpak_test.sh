@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# PKUNPAK.EXE for DOS in DOSBox, on archives made by Debian's arc: every
+# method arc writes, CRC-16 checked, all or nothing, nothing replaced.
+source "$(dirname "$0")/lib.sh" "$@"
+dos_setup
+d=$work/D
+orig=$work/orig
+mkdir -p "$orig"
+awk -v seed=7 -v holes=9 -v title="Abbey Fields" -f "$src/tools/golf/make-course.awk" > "$orig/ABBEY.FWY"
+printf 'HOF 1\r\n68 1994-05-02 Arnold\r\n71 2001-11-30 Player\r\n' > "$orig/ABBEY.HOF"
+# Short with long runs: arc packs it (method 3); 90h itself among them.
+printf 'FWY 1\nHOLE 3\n%s\n%s\n\x90\x90\nEND\n' "$(printf '^%.0s' {1..40})" "$(printf '.%.0s' {1..60})" > "$orig/RUNS.FWY"
+python3 -c "
+import random; random.seed(5)
+open('$orig/SQ.HOF','w').write(''.join(random.choice('eeeeeeeetttaaoinshrdlu') for _ in range(300)))"
+awk -v seed=3 -v holes=4 -v title=Q -f "$src/tools/golf/make-course.awk" > "$orig/SQUASH.FWY"
+: > "$orig/EMPTY.HOF"
+
+# make_arc ARCHIVE [arc options] FILE...: in $orig, moved to $work/arcs
+mkdir -p "$work/arcs"
+make_arc() {
+  local archive=$1 flags=$2
+  shift 2
+  (cd "$orig" && arc "a$flags" "$archive" "$@" </dev/null >/dev/null && mv "$archive" "$work/arcs/")
+}
+make_arc ABBEY.ARC "" ABBEY.FWY ABBEY.HOF
+make_arc MIXED.ARC "" RUNS.FWY SQ.HOF EMPTY.HOF
+make_arc SQUASH.ARC q SQUASH.FWY
+methods=$(cd "$work/arcs" && for a in *.ARC; do arc v "$a" </dev/null; done | awk 'NR > 2 {print $3}' | sort -u | tr '\n' ' ')
+for m in Crunched Packed Squeezed Squashed; do
+  [[ $methods == *$m* ]] || fail "the fixtures hold no member of method $m (arc gave: $methods)"
+done
+
+# A copy of ABBEY.ARC with a header changed by a Python expression on `b`
+# (the archive's bytes; the second header starts after the first's data).
+patched() {  # NAME EXPRESSION
+  python3 - "$work/arcs/ABBEY.ARC" "$1" "$2" <<'PY'
+import sys, struct
+b = bytearray(open(sys.argv[1], 'rb').read())
+second = 29 + struct.unpack_from('<I', b, 15)[0]
+exec(sys.argv[3])
+open(sys.argv[2], 'wb').write(b)
+PY
+}
+
+case_dir GOOD; cp "$work/arcs/ABBEY.ARC" "$d/GOOD/"
+rc good PKUNPAK.EXE -x ABBEY
+case_dir MIXED; cp "$work/arcs/MIXED.ARC" "$d/MIXED/mixed.arc"
+rc mixed PKUNPAK.EXE /X mixed
+case_dir SQUASH; cp "$work/arcs/SQUASH.ARC" "$d/SQUASH/"
+rc squash PKUNPAK.EXE -x SQUASH.ARC
+case_dir CRC; patched "$d/CRC/ABBEY.ARC" 'b[second + 29] ^= 1'
+rc crc PKUNPAK.EXE -x ABBEY
+case_dir HERE; cp "$work/arcs/ABBEY.ARC" "$d/HERE/"; echo mine > "$d/HERE/ABBEY.HOF"
+rc here PKUNPAK.EXE -x ABBEY
+case_dir TWICE; patched "$d/TWICE/ABBEY.ARC" 'b[second + 2:second + 15] = b"abbey.fwy".ljust(13, b"\0")'
+rc twice PKUNPAK.EXE -x ABBEY
+case_dir ZIPNAME; patched "$d/ZIPNAME/ABBEY.ARC" 'b[second + 2:second + 15] = b"BIRCH.ZIP".ljust(13, b"\0")'
+rc zipname PKUNPAK.EXE -x ABBEY
+case_dir PATHNAME; patched "$d/PATHNAME/ABBEY.ARC" 'b[second + 2:second + 15] = b"..\\X.HOF".ljust(13, b"\0")'
+rc pathname PKUNPAK.EXE -x ABBEY
+case_dir METHOD; patched "$d/METHOD/ABBEY.ARC" 'b[second + 1] = 7'
+rc method PKUNPAK.EXE -x ABBEY
+case_dir CUT; head -c $(($(stat -c %s "$work/arcs/ABBEY.ARC") - 20)) "$work/arcs/ABBEY.ARC" > "$d/CUT/ABBEY.ARC"
+rc cut PKUNPAK.EXE -x ABBEY
+case_dir NOTARC; echo "not an archive" > "$d/NOTARC/ABBEY.ARC"
+rc notarc PKUNPAK.EXE -x ABBEY
+rc missing PKUNPAK.EXE -x NOSUCH
+rc usage PKUNPAK.EXE ABBEY EXTRA
+dos_run
+
+same() { cmp -s "$orig/$1" "$2" || fail "$2 differs from $1"; }
+expect_rc good 0
+expect_out good "Archive:  ABBEY.ARC"
+expect_out good "Uncrunching: ABBEY.FWY"
+expect_out good "Extracting: ABBEY.HOF"
+same ABBEY.FWY "$d/GOOD/ABBEY.FWY"
+same ABBEY.HOF "$d/GOOD/ABBEY.HOF"
+check '[ "$(date -r "$d/GOOD/ABBEY.HOF" +%Y)" = "$(date -r "$orig/ABBEY.HOF" +%Y)" ]' "the member keeps its date"
+check '[ -e "$d/GOOD/ABBEY.ARC" ]' "the archive stays"
+expect_rc mixed 0
+expect_out mixed "Unpacking: RUNS.FWY"
+expect_out mixed "Unsqueezing: SQ.HOF"
+same RUNS.FWY "$d/MIXED/RUNS.FWY"
+same SQ.HOF "$d/MIXED/SQ.HOF"
+same EMPTY.HOF "$d/MIXED/EMPTY.HOF"
+expect_rc squash 0
+expect_out squash "Exploding: SQUASH.FWY"
+same SQUASH.FWY "$d/SQUASH/SQUASH.FWY"
+
+expect_rc crc 1
+expect_out crc "ABBEY.HOF: CRC check failed"
+expect_out crc "nothing unpacked"
+expect_rc here 1
+expect_out here "ABBEY.HOF is already here: it is not replaced"
+check '[ "$(cat "$d/HERE/ABBEY.HOF")" = mine ]' "an existing file stays as it was"
+expect_rc twice 1
+expect_out twice "two members are named abbey.fwy"
+expect_rc zipname 1
+expect_out zipname "BIRCH.ZIP: a member named like an archive is not unpacked"
+expect_rc pathname 1
+expect_out pathname 'is not a plain DOS file name'
+expect_rc method 1
+expect_out method "packing method not known"
+expect_rc cut 1
+expect_out cut "is damaged"
+expect_rc notarc 1
+expect_out notarc "ABBEY.ARC is not an ARC archive"
+for c in CRC TWICE ZIPNAME PATHNAME METHOD CUT NOTARC; do
+  left=$(cd "$d/$c" && ls | grep -v '^ABBEY.ARC$' | tr '\n' ' ')
+  [ -z "$left" ] || fail "$c: a refused archive left files: $left"
+done
+check '[ "$(ls "$d/HERE" | sort | tr "\n" " ")" = "ABBEY.ARC ABBEY.HOF " ]' "HERE: nothing but the existing file"
+expect_rc missing 2
+expect_out missing "archive NOSUCH.ARC not found"
+expect_rc usage 2
+expect_out usage "Usage: PKUNPAK -x NAME"
+finish
