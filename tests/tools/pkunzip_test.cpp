@@ -1,4 +1,5 @@
-// PKUNZIP.EXE NAME: archives made by Info-ZIP's zip and crafted ones.
+// PKUNZIP.EXE NAME [MEMBER...]: archives made by Info-ZIP's zip and crafted
+// ones.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,31 @@ using tooltest::WriteFile;
 
 Result Unpack(const std::string& cwd, const std::string& name) {
     return RunProcess({Bin("COMMAND.COM"), "/C", Bin("PKUNZIP.EXE") + " " + name}, cwd);
+}
+
+// Info-ZIP's zip, run where the files are: names are stored as given.
+void Zip(const std::string& dir, const std::string& archive, const std::vector<std::string>& files) {
+    std::vector<std::string> argv{"/usr/bin/zip", "-q", archive};
+    argv.insert(argv.end(), files.begin(), files.end());
+    ASSERT_EQ(RunProcess(argv, dir).status, 0);
+}
+
+// Every name in the directory with its content.
+std::vector<std::pair<std::string, std::string>> Contents(const std::string& dir) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const std::string& n : Names(dir)) out.emplace_back(n, ReadFile(dir + "/" + n));
+    return out;
+}
+
+// Sets the size the central directory states for an entry.
+void StateSize(std::string& archive, const std::string& entry, uint32_t size) {
+    for (size_t at = archive.find("PK\x01\x02"); at != std::string::npos; at = archive.find("PK\x01\x02", at + 4)) {
+        size_t length = static_cast<unsigned char>(archive[at + 28]) | static_cast<unsigned char>(archive[at + 29]) << 8;
+        if (archive.compare(at + 46, length, entry) != 0) continue;
+        for (int i = 0; i < 4; ++i) archive[at + 24 + i] = static_cast<char>(size >> (8 * i));
+        return;
+    }
+    FAIL() << entry << " not in the archive";
 }
 
 struct Crafted {
@@ -142,6 +168,122 @@ TEST(Pkunzip, MissingOrBrokenArchiveIsReported) {
     r = Unpack(dir.path, "junk");
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(Names(dir.path), std::vector<std::string>{"JUNK.ZIP"});
+}
+
+// MEMBER names choose entries by DOS rules; one that chooses nothing is
+// noted, and an error only when none chose anything.
+TEST(Pkunzip, MemberNamesChooseWhatIsUnpacked) {
+    TempDir src;
+    const std::vector<std::string> files = {"abc.fwy", "ABC.HOF", "BIRCH.FWY", "BIRCH.HOF", "NOTES"};
+    for (const std::string& f : files) WriteFile(src / f, "content of " + f);
+    Zip(src.path, src / "ABC.ZIP", files);
+    struct Case {
+        std::string line;
+        std::vector<std::string> unpacked;
+        int status;
+        std::string noted;  // a name the output mentions as unmatched
+    };
+    const Case cases[] = {
+        {"abc", files, 0, ""},
+        {"abc ABC.FWY ABC.HOF", {"abc.fwy", "ABC.HOF"}, 0, ""},
+        {"ABC.ZIP abc.Fwy", {"abc.fwy"}, 0, ""},
+        {"abc abc.*", {"abc.fwy", "ABC.HOF"}, 0, ""},
+        {"abc *.hof", {"ABC.HOF", "BIRCH.HOF"}, 0, ""},
+        {"abc ?IRCH.F*", {"BIRCH.FWY"}, 0, ""},
+        {"abc *", {"NOTES"}, 0, ""},
+        {"abc ABC.FWY ABC.XYZ", {"abc.fwy"}, 0, "ABC.XYZ"},
+        {"abc NONE.FWY NONE.HOF", {}, 1, "NONE.HOF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TempDir dir;
+        ASSERT_EQ(std::rename((src / "ABC.ZIP").c_str(), (dir / "ABC.ZIP").c_str()), 0);
+        Result r = Unpack(dir.path, c.line);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        std::vector<std::string> expected = c.unpacked;
+        expected.push_back("ABC.ZIP");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Names(dir.path), expected);
+        for (const std::string& f : c.unpacked) EXPECT_EQ(ReadFile(dir / f), "content of " + f);
+        if (!c.noted.empty()) {
+            EXPECT_NE((r.out + r.err).find(c.noted), std::string::npos) << r.out << r.err;
+        }
+        ASSERT_EQ(std::rename((dir / "ABC.ZIP").c_str(), (src / "ABC.ZIP").c_str()), 0);
+    }
+}
+
+// Refused whole: nothing in the directory changes, and the message names
+// what was refused.
+TEST(Pkunzip, RefusesArchivesWholeBeforeWritingAnything) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;           // zipped from a directory holding them
+        std::vector<std::pair<std::string, uint32_t>> stated;  // sizes the archive is made to state
+        std::string line;
+        std::vector<std::string> named;           // in the message
+    };
+    const Case cases[] = {
+        {"two names the same regardless of case", {"ABBEY.FWY", "ABBEY.HOF", "abbey.hof"}, {}, "abbey",
+         {"ABBEY.HOF", "abbey.hof"}},
+        {"the same name in two folders", {"ABBEY.FWY", "ABBEY.HOF", "sub/abbey.hof"}, {}, "abbey abbey.fwy",
+         {"ABBEY.HOF", "abbey.hof"}},
+        {"a member past 64 MiB", {"ABBEY.FWY", "ABBEY.HOF"}, {{"ABBEY.HOF", (64u << 20) + 1}}, "abbey", {"ABBEY.HOF", "64 MiB"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir src, dir;
+        mkdir((src / "sub").c_str(), 0755);
+        for (const std::string& f : c.files) WriteFile(src / f, "data of " + f);
+        Zip(src.path, src / "ABBEY.ZIP", c.files);
+        std::string bytes = ReadFile(src / "ABBEY.ZIP");
+        for (const auto& [entry, size] : c.stated) StateSize(bytes, entry, size);
+        WriteFile(dir / "ABBEY.ZIP", bytes);
+        WriteFile(dir / "ABBEY.HOF", "the newer hall");
+        auto before = Contents(dir.path);
+        Result r = Unpack(dir.path, c.line);
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(Contents(dir.path), before);
+        for (const std::string& n : c.named) EXPECT_NE(r.err.find(n), std::string::npos) << n << " not in: " << r.err;
+    }
+}
+
+// Members named like an archive or a program are never written, whether or
+// not such a file is there; the rest of the archive comes out.
+TEST(Pkunzip, NeverWritesArchivesOrProgramsFromAnArchive) {
+    TempDir src, dir;
+    const std::vector<std::string> files = {"ABBEY.FWY", "BIRCH.ZIP", "abbey.zip", "OLD.ARC", "COMMAND.COM",
+                                            "pkzip.exe", "GOLF.EXE", "FWYMENU", "Rebagger"};
+    for (const std::string& f : files) WriteFile(src / f, "junk " + f);
+    Zip(src.path, src / "ABBEY.ZIP", files);
+    ASSERT_EQ(std::rename((src / "ABBEY.ZIP").c_str(), (dir / "ABBEY.ZIP").c_str()), 0);
+    WriteFile(dir / "BIRCH.ZIP", "the real birch");
+    std::string archive = ReadFile(dir / "ABBEY.ZIP");
+    Result r = Unpack(dir.path, "abbey");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Names(dir.path), (std::vector<std::string>{"ABBEY.FWY", "ABBEY.ZIP", "BIRCH.ZIP"}));
+    EXPECT_EQ(ReadFile(dir / "BIRCH.ZIP"), "the real birch");
+    EXPECT_EQ(ReadFile(dir / "ABBEY.ZIP"), archive);
+    for (const std::string& f : files)
+        if (f != "ABBEY.FWY") {
+            EXPECT_NE(r.err.find(f), std::string::npos) << f << " not in: " << r.err;
+        }
+}
+
+// On a disk of 1 MiB (a tmpfs in a mount namespace of its own, where the
+// machine allows one) a member that does not fit is refused before any is
+// written.
+TEST(Pkunzip, AMemberPastTheFreeSpaceIsRefused) {
+    TempDir src, disk;
+    WriteFile(src / "ABBEY.FWY", "course");
+    WriteFile(src / "ABBEY.HOF", std::string(3 << 20, '0'));
+    Zip(src.path, src / "ABBEY.ZIP", {"ABBEY.FWY", "ABBEY.HOF"});
+    std::string script = "mount -t tmpfs -o size=1m none \"$1\" || exit 99; cd \"$1\" && cp \"$2\" . && \"$3\" ABBEY; "
+                         "echo status=$?; ls";
+    Result r = RunProcess({"/usr/bin/unshare", "-rm", "/bin/sh", "-c", script, "sh", disk.path, src / "ABBEY.ZIP",
+                           Bin("PKUNZIP.EXE")}, "/");
+    if (r.status != 0) GTEST_SKIP() << "no tmpfs to be had here: " << r.err;
+    EXPECT_NE(r.out.find("status=1\nABBEY.ZIP\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("free"), std::string::npos) << r.err;
 }
 
 TEST(Pkunzip, RoundTripWithPkzip) {

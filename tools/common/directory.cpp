@@ -46,6 +46,14 @@ std::string ToUpper(std::string_view text) {
     return out;
 }
 
+std::string ToLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
 bool HasExtension(std::string_view name) { return name.find('.') != std::string_view::npos; }
 
 bool IsRegularFile(const std::string& path, bool follow) {
@@ -61,6 +69,45 @@ std::string FindName(const std::vector<std::string>& names, std::string_view wan
     for (const std::string& n : names)
         if (dosnames::SameName(n, wanted) && (accept == nullptr || accept(n, dir))) return n;
     return {};
+}
+
+std::string DirectoryNames::Find(std::string_view wanted, Accept accept) {
+    if (wanted.empty()) return {};
+    const std::string forms[3] = {std::string(wanted), ToUpper(wanted), ToLower(wanted)};
+    for (int i = 0; i < 3; ++i) {
+        const std::string& n = forms[i];
+        if ((i >= 1 && n == forms[0]) || (i == 2 && n == forms[1])) continue;
+        struct stat st {};
+        std::string path = dir_ == "." ? n : dir_ + "/" + n;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (accept == nullptr || accept(n, dir_)) return n;
+    }
+    const std::string* best = nullptr;
+    for (const std::string& n : All())
+        if (dosnames::SameName(n, wanted) && (best == nullptr || n < *best) && (accept == nullptr || accept(n, dir_)))
+            best = &n;
+    return best == nullptr ? std::string() : *best;
+}
+
+const std::vector<std::string>& DirectoryNames::All() {
+    if (read_) return names_;
+    read_ = true;
+    DIR* d = opendir(dir_.c_str());
+    if (d == nullptr) return names_;
+    while (dirent* e = readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n == "." || n == "..") continue;
+        names_.emplace_back(n);
+    }
+    closedir(d);
+    return names_;
+}
+
+void DirectoryNames::Created(const std::string& name) {
+    if (!read_) return;
+    for (const std::string& n : names_)
+        if (n == name) return;
+    names_.push_back(name);
 }
 
 bool LockCurrentDirectory() {
@@ -85,6 +132,27 @@ void RemoveLeftovers(std::string_view prefix) {
         if (lstat(n.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
         unlink(n.c_str());
     }
+}
+
+void RemoveNumberedLeftovers(std::string_view prefix) {
+    for (unsigned i = 0;; ++i) {
+        std::string n = std::string(prefix) + std::to_string(i);
+        struct stat st {};
+        if (lstat(n.c_str(), &st) != 0) return;
+        if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) unlink(n.c_str());
+    }
+}
+
+int CreateTemporary(std::string_view prefix, unsigned index, bool locked, std::string& name) {
+    if (!locked) {
+        name = std::string(prefix) + "XXXXXX";
+        return mkostemp(name.data(), O_CLOEXEC);
+    }
+    name = std::string(prefix) + std::to_string(index);
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno == EEXIST && unlink(name.c_str()) == 0)
+        fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    return fd;
 }
 
 bool SyncFileAndDirectory(const std::string& path) {

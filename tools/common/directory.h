@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -17,8 +18,12 @@ std::vector<std::string> ListDirectory(const std::string& dir = ".");
 std::string DirectoryOf(const std::string& path);
 std::string BaseOf(const std::string& path);
 
-// ASCII letters in upper case.
+// ASCII letters in upper case, and in lower case.
 std::string ToUpper(std::string_view text);
+std::string ToLower(std::string_view text);
+
+// True when the name holds a DOS wildcard ("*" or "?").
+bool HasWildcards(std::string_view name);
 
 // True when the name has a dot (a DOS name has at most one).
 bool HasExtension(std::string_view name);
@@ -31,6 +36,37 @@ bool IsRegularFile(const std::string& path, bool follow);
 std::string FindName(const std::vector<std::string>& names, std::string_view wanted,
                      bool (*accept)(const std::string& name, const std::string& dir), const std::string& dir = ".");
 
+// One directory's entries found by name regardless of case, the way a DOS
+// program sees them. A name is looked up as given, then in upper and then
+// in lower case, each without reading the directory; only when none of
+// those will do is the directory read, once, and its names (in the
+// directory's order) kept for the look-ups that follow.
+class DirectoryNames {
+public:
+    using Accept = bool (*)(const std::string& name, const std::string& dir);
+
+    explicit DirectoryNames(std::string dir = ".") : dir_(std::move(dir)) {}
+
+    // The entry `wanted` names: itself, its upper- or lower-case form, else
+    // the bytewise smallest name equal to it regardless of case. `accept`
+    // filters candidates; without it any entry (lstat) counts. Empty when
+    // there is none.
+    std::string Find(std::string_view wanted, Accept accept = nullptr);
+
+    // Every name but "." and "..", in the directory's order.
+    const std::vector<std::string>& All();
+
+    // Tells the kept names about an entry this run has created.
+    void Created(const std::string& name);
+
+    const std::string& Dir() const { return dir_; }
+
+private:
+    std::string dir_;
+    std::vector<std::string> names_;
+    bool read_ = false;
+};
+
 // Takes an exclusive lock on the current directory, waiting for another
 // tool that holds it. Released when the process ends. Returns false where
 // the file system has no locks; callers then skip the clean-up below.
@@ -41,6 +77,18 @@ bool LockCurrentDirectory();
 // the current directory. Only regular files. Call only under the lock: a
 // run in progress holds it, so a temporary seen then is nobody's.
 void RemoveLeftovers(std::string_view prefix);
+
+// Temporary files of a run holding the directory lock are named
+// "<prefix>0", "<prefix>1", ... in the order they are made, so a killed
+// run's are found again by name, without reading the directory. Removes
+// those (regular files of this user only), stopping at the first number
+// not there.
+void RemoveNumberedLeftovers(std::string_view prefix);
+
+// Creates temporary file number `index` for writing (mode 0600, closed on
+// exec): "<prefix><index>" under the lock, else a random "<prefix>XXXXXX".
+// Returns the descriptor (or -1 with errno) and sets `name`.
+int CreateTemporary(std::string_view prefix, unsigned index, bool locked, std::string& name);
 
 // Flushes the file and then the directory that names it to the disk.
 bool SyncFileAndDirectory(const std::string& path);
