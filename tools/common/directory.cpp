@@ -15,15 +15,8 @@
 namespace tools {
 
 std::vector<std::string> ListDirectory(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return names;
-    while (dirent* e = readdir(d)) {
-        std::string_view n = e->d_name;
-        if (n == "." || n == "..") continue;
-        names.emplace_back(n);
-    }
-    closedir(d);
+    DirectoryNames listing(dir);
+    std::vector<std::string> names = listing.All();
     std::sort(names.begin(), names.end());
     return names;
 }
