@@ -181,6 +181,18 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
     return DecodeName(pattern, p) && DecodeName(name, n) && Matches(CompilePattern(p), n);
 }
 
+std::vector<std::string> CaseForms(std::string_view name) {
+    std::vector<std::string> forms{std::string(name)};
+    for (bool upper : {true, false}) {
+        std::string form(name);
+        for (char& c : form) c = upper ? Upper(c) : (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        bool known = false;
+        for (const std::string& f : forms) known = known || f == form;
+        if (!known) forms.push_back(form);
+    }
+    return forms;
+}
+
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)

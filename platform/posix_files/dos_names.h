@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dosnames {
 
@@ -28,6 +29,11 @@ bool MatchesPattern(std::string_view pattern, std::string_view name);
 
 // Names compared regardless of case (ASCII letters).
 bool SameName(std::string_view a, std::string_view b);
+
+// The forms of a name that are tried by name before a directory is read
+// for it regardless of case: as given, in upper case, in lower case (ASCII
+// letters), each once.
+std::vector<std::string> CaseForms(std::string_view name);
 
 // ---- Between the disk and the program.
 

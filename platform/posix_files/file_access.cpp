@@ -64,16 +64,22 @@ std::string FindRegardlessOfCase(const std::string& directory, const std::string
 
 int16_t OpenFile(TextRef name, int16_t& handle) {
     handle = -1;
-    std::string path(reinterpret_cast<const char*>(name.Chars), name.Length);
+    std::string path = dosnames::EncodeName(std::string_view(reinterpret_cast<const char*>(name.Chars), name.Length));
     if (path.empty()) return FileNotFound;
-    int fd = OpenRegular(path);
+    size_t slash = path.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    // The name as given, in upper and in lower case first: no directory read.
+    int fd = -1;
+    for (const std::string& form : dosnames::CaseForms(leaf)) {
+        fd = OpenRegular(prefix + form);
+        if (fd >= 0 || errno != ENOENT) break;
+    }
     if (fd < 0 && errno == ENOENT) {
-        size_t slash = path.rfind('/');
-        std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-        std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
         std::string found = FindRegardlessOfCase(directory, leaf);
         if (found.empty()) return FileNotFound;
-        fd = OpenRegular(slash == std::string::npos ? found : path.substr(0, slash + 1) + found);
+        fd = OpenRegular(prefix + found);
     }
     if (fd < 0) return ErrorCode(errno);
     if (fd > 0x7FFF) {

@@ -191,27 +191,6 @@ int16_t Next(Search& search, SearchRecord& record) {
     return 0;
 }
 
-std::string AsciiCase(std::string text, bool upper) {
-    for (char& c : text) {
-        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-// The forms of a name without wildcards that are looked up before any
-// directory read: as given, in upper case, in lower case.
-std::vector<std::string> NameForms(const std::string& disk) {
-    std::vector<std::string> forms{disk};
-    for (bool upper : {true, false}) {
-        std::string form = AsciiCase(disk, upper);
-        bool known = false;
-        for (const std::string& f : forms) known = known || f == form;
-        if (!known) forms.push_back(form);
-    }
-    return forms;
-}
-
 }  // namespace
 
 void ForgetDirectoryListing() { kept.reset(); }
@@ -250,7 +229,7 @@ int16_t FindFirstFile(TextRef pattern, uint8_t /*attributes*/, SearchRecord& rec
     // one of its usual forms.
     bool exact = wildcard.find_first_of("*?") == std::string::npos;
     if (exact && dosnames::IsDosText(wildcard)) {
-        search.Candidates = NameForms(dosnames::EncodeName(wildcard));
+        search.Candidates = dosnames::CaseForms(dosnames::EncodeName(wildcard));
         time_t modified;
         for (const std::string& form : search.Candidates)
             if (RegularFile(directory, form, modified)) return Next(search, record);
