@@ -181,7 +181,8 @@ protected:
     std::vector<arctest::ListedMember> members_;
 };
 
-TEST_F(DamagedArchives, LeaveNoHalfWrittenMember) {
+// All or nothing: whichever member is damaged, neither comes out.
+TEST_F(DamagedArchives, LeaveNoMemberLoose) {
     const arctest::ListedMember& fwy = members_[0];
     const arctest::ListedMember& hof = members_[1];
     auto with = [&](auto change) {
@@ -193,46 +194,32 @@ TEST_F(DamagedArchives, LeaveNoHalfWrittenMember) {
     struct Case {
         const char* what;
         Bytes archive;
-        bool fwyIntact;  // COURSE.FWY comes out whole
-        bool hofIntact;  // and COURSE.HOF
     };
     const Case cases[] = {
-        {"a flipped byte in the first member's data", with([&](Bytes& a) { a[fwy.dataOffset + fwy.packedSize / 2] ^= 0x5A; }), false, true},
-        {"a flipped byte in the second member's data", with([&](Bytes& a) { a[hof.dataOffset + hof.packedSize / 2] ^= 0x01; }), true, false},
-        {"a wrong CRC", with([&](Bytes& a) { a[hof.offset + 23] ^= 0x80; }), true, false},
-        {"a larger original size", with([&](Bytes& a) { a[hof.offset + 26] += 1; }), true, false},
-        {"a smaller original size", with([&](Bytes& a) { a[hof.offset + 26] -= 1; }), true, false},
-        {"a packed size past the end", with([&](Bytes& a) { a[hof.offset + 18] = 0x7F; }), true, false},
-        {"a bad marker in the middle", with([&](Bytes& a) { a[hof.offset] = 0x1B; }), true, false},
-        {"an unknown method", with([&](Bytes& a) { a[hof.offset + 1] = 11; }), true, false},
-        {"cut inside the second member's data", cut(hof.dataOffset + hof.packedSize / 2), true, false},
-        {"cut inside the second member's header", cut(hof.offset + 10), true, false},
-        {"cut inside the first member's data", cut(fwy.dataOffset + 100), false, false},
-        {"no end marker", cut(archive_.size() - 2), true, true},
-        {"garbage", arctest::SampleRandom(3000, 33), false, false},
+        {"a flipped byte in the first member's data", with([&](Bytes& a) { a[fwy.dataOffset + fwy.packedSize / 2] ^= 0x5A; })},
+        {"a flipped byte in the second member's data", with([&](Bytes& a) { a[hof.dataOffset + hof.packedSize / 2] ^= 0x01; })},
+        {"a wrong CRC", with([&](Bytes& a) { a[hof.offset + 23] ^= 0x80; })},
+        {"a larger original size", with([&](Bytes& a) { a[hof.offset + 26] += 1; })},
+        {"a smaller original size", with([&](Bytes& a) { a[hof.offset + 26] -= 1; })},
+        {"a packed size past the end", with([&](Bytes& a) { a[hof.offset + 18] = 0x7F; })},
+        {"a bad marker in the middle", with([&](Bytes& a) { a[hof.offset] = 0x1B; })},
+        {"an unknown method", with([&](Bytes& a) { a[hof.offset + 1] = 11; })},
+        {"cut inside the second member's data", cut(hof.dataOffset + hof.packedSize / 2)},
+        {"cut inside the second member's header", cut(hof.offset + 10)},
+        {"cut inside the first member's data", cut(fwy.dataOffset + 100)},
+        {"no end marker", cut(archive_.size() - 2)},
+        {"garbage", arctest::SampleRandom(3000, 33)},
         {"garbage after a marker", [] {
              Bytes g = arctest::SampleRandom(3000, 34);
              g[0] = 0x1A;
              g[1] = 8;
              return g;
-         }(), false, false},
-        {"an empty file", {}, false, false},
+         }()},
+        {"an empty file", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> left = UnpackDamaged(c.archive);
-        std::vector<std::string> expected{"COURSE.ARC"};
-        if (c.fwyIntact) expected.push_back("COURSE.FWY");
-        if (c.hofIntact) expected.push_back("COURSE.HOF");
-        EXPECT_EQ(left, expected);
-        if (c.fwyIntact) {
-            EXPECT_EQ(arctest::ReadFile(work_.Path() / "COURSE.FWY"), first_);
-        }
-        if (c.hofIntact) {
-            EXPECT_EQ(arctest::ReadFile(work_.Path() / "COURSE.HOF"), second_);
-        }
-        fs::remove(work_.Path() / "COURSE.FWY");
-        fs::remove(work_.Path() / "COURSE.HOF");
+        EXPECT_EQ(UnpackDamaged(c.archive), std::vector<std::string>{"COURSE.ARC"});
     }
 }
 
@@ -242,22 +229,23 @@ TEST_F(DamagedArchives, AFailedMemberLeavesTheFileItWouldReplaceAlone) {
     Bytes before = arctest::ToBytes("the course as it was");
     arctest::WriteFile(work_.Path() / "COURSE.FWY", before);
     std::string output;
-    UnpackDamaged(damaged, &output);
+    EXPECT_EQ(UnpackDamaged(damaged, &output), (std::vector<std::string>{"COURSE.ARC", "COURSE.FWY"}));
     EXPECT_EQ(arctest::ReadFile(work_.Path() / "COURSE.FWY"), before);
-    EXPECT_EQ(arctest::ReadFile(work_.Path() / "COURSE.HOF"), second_);
     EXPECT_NE(output.find("COURSE.FWY"), std::string::npos) << output;
 }
 
 TEST_F(DamagedArchives, ADirectoryInTheWayIsReported) {
     fs::create_directory(work_.Path() / "COURSE.HOF");
-    std::vector<std::string> left = UnpackDamaged(archive_);
-    EXPECT_EQ(left, (std::vector<std::string>{"COURSE.ARC", "COURSE.FWY", "COURSE.HOF"}));
+    std::string output;
+    std::vector<std::string> left = UnpackDamaged(archive_, &output);
+    EXPECT_EQ(left, (std::vector<std::string>{"COURSE.ARC", "COURSE.HOF"}));
     EXPECT_TRUE(fs::is_directory(work_.Path() / "COURSE.HOF"));
+    EXPECT_NE(output.find("COURSE.HOF"), std::string::npos) << output;
 }
 
 // ---- Names and links -----------------------------------------------------------
 
-TEST(Unpacker, SkipsNamesThatAreNotPlainDosNames) {
+TEST(Unpacker, RefusesNamesThatAreNotPlainDosNames) {
     arctest::TempDir root;
     fs::path work = root.Path() / "work";
     fs::create_directory(work);
@@ -271,7 +259,7 @@ TEST(Unpacker, SkipsNamesThatAreNotPlainDosNames) {
 
     arctest::RunResult run = arctest::Run({arctest::UnpackerPath(), "-x", "NAMES"}, work);
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_EQ(arctest::Names(work), (std::vector<std::string>{"GOOD.TXT", "NAMES.ARC"}));
+    EXPECT_EQ(arctest::Names(work), (std::vector<std::string>{"NAMES.ARC"}));
     EXPECT_EQ(arctest::Names(root.Path()), (std::vector<std::string>{"work"}));
     if (!tmpXBefore) {
         EXPECT_FALSE(fs::exists("/tmp/X"));
@@ -279,37 +267,117 @@ TEST(Unpacker, SkipsNamesThatAreNotPlainDosNames) {
     for (const char* shown : {"\"../X\"", "\"C:X\"", "\"A\\B\""}) EXPECT_NE(run.output.find(shown), std::string::npos) << run.output;
 }
 
-TEST(Unpacker, ReplacesLinksInsteadOfFollowingThem) {
-    arctest::TempDir root;
-    fs::path work = root.Path() / "work";
-    fs::create_directory(work);
-    arctest::WriteFile(root.Path() / "outside.txt", arctest::ToBytes("keep"));
-    fs::create_symlink("../outside.txt", work / "COURSE.FWY");
-    fs::create_symlink("../created.txt", work / "COURSE.HOF");
-    arctest::WriteFile(work / "COURSE.ARC",
-                       arctest::BuildArchive({arctest::Encode(2, "COURSE.FWY", arctest::ToBytes("course")),
-                                              arctest::Encode(3, "COURSE.HOF", arctest::ToBytes("scores"))}));
-    arctest::RunResult run = arctest::Run({arctest::UnpackerPath(), "-x", "COURSE"}, work);
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(arctest::ReadFile(root.Path() / "outside.txt"), arctest::ToBytes("keep"));
-    EXPECT_FALSE(fs::exists(root.Path() / "created.txt"));
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(work / "COURSE.FWY")));
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(work / "COURSE.HOF")));
-    EXPECT_EQ(arctest::ReadFile(work / "COURSE.FWY"), arctest::ToBytes("course"));
-    EXPECT_EQ(arctest::ReadFile(work / "COURSE.HOF"), arctest::ToBytes("scores"));
+// Whatever lies in a member's place, regardless of case, stays as it was,
+// and so does everything else: the archive is refused and names it.
+TEST(Unpacker, RefusesAnArchiveThatWouldReplaceAFile) {
+    enum What { File, Link, Dangling, Directory };
+    struct Case {
+        const char* there;
+        What what;
+    };
+    const Case cases[] = {
+        {"COURSE.HOF", File}, {"course.hof", File}, {"Course.Fwy", File},
+        {"COURSE.HOF", Link}, {"course.fwy", Dangling}, {"COURSE.HOF", Directory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.there) + " " + std::to_string(c.what));
+        arctest::TempDir root;
+        fs::path work = root.Path() / "work";
+        fs::create_directory(work);
+        arctest::WriteFile(root.Path() / "outside.txt", arctest::ToBytes("keep"));
+        switch (c.what) {
+            case File: arctest::WriteFile(work / c.there, arctest::ToBytes("newer")); break;
+            case Link: fs::create_symlink("../outside.txt", work / c.there); break;
+            case Dangling: fs::create_symlink("../created.txt", work / c.there); break;
+            case Directory: fs::create_directory(work / c.there); break;
+        }
+        arctest::WriteFile(work / "COURSE.ARC",
+                           arctest::BuildArchive({arctest::Encode(2, "COURSE.FWY", arctest::ToBytes("course")),
+                                                  arctest::Encode(3, "COURSE.HOF", arctest::ToBytes("scores"))}));
+        arctest::RunResult run = arctest::Run({arctest::UnpackerPath(), "-x", "COURSE"}, work);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.there), std::string::npos) << run.output;
+        EXPECT_EQ(arctest::Names(work), (std::vector<std::string>{"COURSE.ARC", c.there}));
+        EXPECT_EQ(arctest::Names(root.Path()), (std::vector<std::string>{"outside.txt", "work"}));
+        EXPECT_EQ(arctest::ReadFile(root.Path() / "outside.txt"), arctest::ToBytes("keep"));
+        if (c.what == File) {
+            EXPECT_EQ(arctest::ReadFile(work / c.there), arctest::ToBytes("newer"));
+        }
+    }
 }
 
-TEST(Unpacker, FindsTheArchiveAndReplacesFilesRegardlessOfCase) {
+TEST(Unpacker, FindsTheArchiveRegardlessOfCase) {
     arctest::TempDir work;
-    arctest::WriteFile(work.Path() / "course.fwy", arctest::ToBytes("old"));
     arctest::WriteFile(work.Path() / "Course.Arc",
                        arctest::BuildArchive({arctest::Encode(2, "COURSE.FWY", arctest::ToBytes("new"))}));
     for (const char* given : {"COURSE", "course", "COURSE.ARC", "Course.arc"}) {
         arctest::RunResult run = arctest::Run({arctest::UnpackerPath(), "-x", given}, work.Path());
         EXPECT_EQ(run.status, 0) << given << ": " << run.output;
-        EXPECT_EQ(arctest::Names(work.Path()), (std::vector<std::string>{"Course.Arc", "course.fwy"})) << given;
-        EXPECT_EQ(arctest::ReadFile(work.Path() / "course.fwy"), arctest::ToBytes("new")) << given;
+        EXPECT_EQ(arctest::Names(work.Path()), (std::vector<std::string>{"COURSE.FWY", "Course.Arc"})) << given;
+        EXPECT_EQ(arctest::ReadFile(work.Path() / "COURSE.FWY"), arctest::ToBytes("new")) << given;
+        fs::remove(work.Path() / "COURSE.FWY");
     }
+}
+
+// Refused whole before anything is written: one name twice regardless of
+// case, names of archives and programs, a member past 64 MiB.
+TEST(Unpacker, RefusesArchivesACarefulUnpackerRefuses) {
+    auto member = [](const std::string& name, uint32_t statedSize = 0) {
+        arctest::Member m = arctest::Encode(2, name, arctest::ToBytes("data of " + name));
+        if (statedSize != 0) m.originalSize = statedSize;
+        return m;
+    };
+    struct Case {
+        const char* what;
+        std::vector<arctest::Member> members;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {"one name twice", {member("COURSE.FWY"), member("COURSE.HOF"), member("course.hof")}, {"COURSE.HOF", "course.hof"}},
+        {"another archive", {member("COURSE.FWY"), member("BIRCH.ZIP")}, {"BIRCH.ZIP"}},
+        {"an ARC archive", {member("COURSE.FWY"), member("old.arc")}, {"old.arc"}},
+        {"programs", {member("COMMAND.COM"), member("golf.exe"), member("PKZIP.EXE"), member("Rebagger")},
+         {"COMMAND.COM", "golf.exe", "PKZIP.EXE", "Rebagger"}},
+        {"a member past 64 MiB", {member("COURSE.FWY"), member("COURSE.HOF", (64u << 20) + 1)}, {"COURSE.HOF", "64 MiB"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        arctest::TempDir work;
+        arctest::WriteFile(work.Path() / "COURSE.ARC", arctest::BuildArchive(c.members));
+        arctest::RunResult run = arctest::Run({arctest::UnpackerPath(), "-x", "COURSE"}, work.Path());
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(arctest::Names(work.Path()), std::vector<std::string>{"COURSE.ARC"});
+        for (const std::string& n : c.named) EXPECT_NE(run.output.find(n), std::string::npos) << n << " not in: " << run.output;
+    }
+}
+
+// On a disk of 1 MiB (a tmpfs in a mount namespace of its own, where the
+// machine allows one) members that don't fit are refused before any is
+// written.
+TEST(Unpacker, MembersPastTheFreeSpaceAreRefused) {
+    arctest::TempDir source, disk;
+    Bytes big(3 << 20, '0');
+    arctest::WriteFile(source.Path() / "COURSE.ARC",
+                       arctest::BuildArchive({arctest::Encode(2, "COURSE.FWY", arctest::ToBytes("course")),
+                                              arctest::Encode(3, "COURSE.HOF", big)}));
+    std::string script = "mount -t tmpfs -o size=1m none \"$1\" || exit 99; cd \"$1\" && cp \"$2\" . && \"$3\" -x COURSE; "
+                         "echo status=$?; ls";
+    arctest::RunResult run = arctest::Run({"/usr/bin/unshare", "-rm", "/bin/sh", "-c", script, "sh", disk.Path().string(),
+                                           (source.Path() / "COURSE.ARC").string(), arctest::UnpackerPath()}, "/");
+    if (run.output.find("status=") == std::string::npos) GTEST_SKIP() << "no tmpfs to be had here: " << run.output;
+    EXPECT_NE(run.output.find("status=1\nCOURSE.ARC\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("free"), std::string::npos) << run.output;
+}
+
+// A killed run's temporaries are found by number and removed.
+TEST(Unpacker, RemovesTheTemporariesOfAKilledRun) {
+    arctest::TempDir work;
+    for (const char* t : {".PKUNPAK.0", ".PKUNPAK.1", ".PKUNPAK.2"}) arctest::WriteFile(work.Path() / t, arctest::ToBytes("half"));
+    arctest::WriteFile(work.Path() / "COURSE.ARC",
+                       arctest::BuildArchive({arctest::Encode(2, "COURSE.FWY", arctest::ToBytes("course"))}));
+    arctest::RunResult run = arctest::Run({arctest::UnpackerPath(), "-x", "COURSE"}, work.Path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(arctest::Names(work.Path()), (std::vector<std::string>{"COURSE.ARC", "COURSE.FWY"}));
 }
 
 TEST(Unpacker, AnswersAMissingArchiveOrCommandLineWithAnError) {

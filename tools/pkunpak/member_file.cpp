@@ -1,51 +1,57 @@
 #include "tools/pkunpak/member_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 #include "platform/posix_files/dos_names.h"
+#include "tools/common/directory.h"
 #include "tools/pkunpak/arc_decoder.h"
 
 namespace pkunpak {
 
 namespace {
 
-// The temporary file being written, for the signal handler. Its name starts
-// with a dot, so it is never a valid DOS name: the menu's directory
-// searches do not see it.
-char TemporaryName[] = ".pkunpak-XXXXXX";
-volatile sig_atomic_t TemporaryExists = 0;
+// The temporary files still to be named or removed, for the signal
+// handler too: changed only with every signal held. Their names start with
+// a dot, so they are never valid DOS names: the menu's searches do not see
+// them.
+std::vector<std::string>* Temporaries = new std::vector<std::string>;
+
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &previous_);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+private:
+    sigset_t previous_;
+};
+
+void Forget(const std::string& temp) {
+    SignalsHeld held;
+    for (size_t i = 0; i < Temporaries->size(); ++i)
+        if ((*Temporaries)[i] == temp) {
+            (*Temporaries)[i].clear();
+            return;
+        }
+}
 
 void OnSignal(int signal) {
-    if (TemporaryExists) unlink(TemporaryName);
+    for (const std::string& temp : *Temporaries)
+        if (!temp.empty()) unlink(temp.c_str());
     std::signal(signal, SIG_DFL);
     raise(signal);
-}
-
-// Creates the temporary file with the signals held, so that one arriving
-// in between cannot leave it behind unnoticed.
-int CreateTemporary() {
-    sigset_t all, previous;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &previous);
-    std::memcpy(TemporaryName + sizeof TemporaryName - 7, "XXXXXX", 6);
-    int fd = mkstemp(TemporaryName);
-    if (fd >= 0) TemporaryExists = 1;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return fd;
-}
-
-void RemoveTemporary() {
-    unlink(TemporaryName);
-    TemporaryExists = 0;
 }
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
@@ -67,33 +73,18 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-std::string ErrnoText(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+std::string ErrnoText(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
 }  // namespace
 
-std::vector<std::string> ListDirectory() {
-    std::vector<std::string> names;
-    DIR* dir = opendir(".");
-    if (dir == nullptr) return names;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
+bool DecodeToTemporary(const arc::MemberHeader& header, std::span<const uint8_t> packed, unsigned index,
+                       bool locked, std::string& temp, std::string& error) {
+    int fd;
+    {
+        SignalsHeld held;  // so that one arriving in between can't leave it behind unnoticed
+        fd = tools::CreateTemporary(".PKUNPAK.", index, locked, temp);
+        if (fd >= 0) Temporaries->push_back(temp);
     }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string FindEntry(const std::vector<std::string>& names, std::string_view wanted) {
-    for (const std::string& name : names)
-        if (name == wanted) return name;
-    for (const std::string& name : names)
-        if (dosnames::SameName(name, wanted)) return name;
-    return {};
-}
-
-bool UnpackMember(const arc::MemberHeader& header, std::span<const uint8_t> packed, std::string& error) {
-    int fd = CreateTemporary();
     if (fd < 0) {
         error = ErrnoText("cannot create a temporary file", errno);
         return false;
@@ -117,29 +108,39 @@ bool UnpackMember(const arc::MemberHeader& header, std::span<const uint8_t> pack
     }
     if (close(fd) != 0 && writeError == 0) writeError = errno;
     if (status == arc::Status::Ok && writeError != 0) status = arc::Status::WriteFailed;
+    if (status == arc::Status::Ok) return true;
+    unlink(temp.c_str());
+    Forget(temp);
+    error = status == arc::Status::WriteFailed && writeError != 0 ? ErrnoText("cannot write", writeError)
+                                                                   : arc::StatusText(status);
+    return false;
+}
 
-    if (status != arc::Status::Ok) {
-        RemoveTemporary();
-        error = status == arc::Status::WriteFailed && writeError != 0 ? ErrnoText("cannot write", writeError)
-                                                                       : arc::StatusText(status);
+bool PutInPlace(const std::string& temp, const std::string& name, std::string& error) {
+    int rc = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the no-replace rename: a hard link never
+        // replaces either.
+        rc = link(temp.c_str(), name.c_str());
+        if (rc == 0) unlink(temp.c_str());
+    }
+    if (rc != 0) {
+        error = ErrnoText("cannot create " + name, errno);
         return false;
     }
-
-    // A DOS program sees one file whatever the case of its name: replace
-    // that one. A symbolic link there is replaced, never followed.
-    std::string target = FindEntry(ListDirectory(), header.name);
-    if (target.empty()) target = header.name;
-    if (rename(TemporaryName, target.c_str()) != 0) {
-        int renameError = errno;
-        RemoveTemporary();
-        error = ErrnoText(("cannot create " + target).c_str(), renameError);
-        return false;
-    }
-    TemporaryExists = 0;
+    Forget(temp);
     return true;
 }
 
-void RemoveTemporaryOnSignals() {
+void RemoveTemporaries() {
+    SignalsHeld held;
+    for (std::string& temp : *Temporaries) {
+        if (!temp.empty()) unlink(temp.c_str());
+        temp.clear();
+    }
+}
+
+void RemoveTemporariesOnSignals() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(signal, OnSignal);
 }
 

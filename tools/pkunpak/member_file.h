@@ -1,33 +1,31 @@
-// Puts one unpacked member into the current directory, all or nothing: the
-// data goes to a temporary file beside it, and only once the size and the
-// CRC are right does it get the member's date and time and its name.
+// Puts unpacked members into the current directory all or nothing: each is
+// decoded into a temporary file beside its place and checked (size and
+// CRC); only when every one is, are they given their names, never
+// replacing a file.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "tools/pkunpak/arc_format.h"
 
 namespace pkunpak {
 
-// Every name in the current directory, sorted bytewise.
-std::vector<std::string> ListDirectory();
+// Decodes the member into temporary file number `index` (see
+// tools::CreateTemporary), gives it the member's date and time and flushes
+// it. False with `error` set, and no temporary left, when that fails.
+bool DecodeToTemporary(const arc::MemberHeader& header, std::span<const uint8_t> packed, unsigned index,
+                       bool locked, std::string& temp, std::string& error);
 
-// The entry named `wanted`, else the first named like it regardless of
-// case, else empty.
-std::string FindEntry(const std::vector<std::string>& names, std::string_view wanted);
+// Gives the temporary file its name, never replacing an entry already
+// there. False with `error` set when it could not.
+bool PutInPlace(const std::string& temp, const std::string& name, std::string& error);
 
-// Unpacks the member into the current directory under its name (or the
-// name of an entry there that differs from it only in case, which it
-// replaces). False with `error` set when nothing was put in place.
-bool UnpackMember(const arc::MemberHeader& header, std::span<const uint8_t> packed, std::string& error);
-
-// Removes the temporary file of an unpacking cut short by a signal, then
-// lets the signal end the program.
-void RemoveTemporaryOnSignals();
+// Removes every temporary file still there: at the end of a failed run, and
+// (once installed) when a signal cuts the run short.
+void RemoveTemporaries();
+void RemoveTemporariesOnSignals();
 
 // Flushes the current directory's entries to the disk.
 bool SyncDirectory();

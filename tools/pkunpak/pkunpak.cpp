@@ -2,10 +2,16 @@
 // into the current directory. The archive is looked for regardless of case;
 // ".ARC" is added when NAME has no extension.
 //
-// A member is written only whole and checked; one whose name is not a plain
-// DOS file name (a path, a drive, "..") is skipped. Exit status: 0 when
-// every member was unpacked, 1 when one was not or the archive is damaged,
-// 2 when the archive could not be read at all or the command line is wrong.
+// All or nothing: every member is checked and decoded (size and CRC) into a
+// temporary file before the first gets its name, so that a damaged archive
+// leaves no member loose. Refused whole, with nothing written: a damaged
+// archive or member, a member name that is not a plain DOS file name (a
+// path, a drive, ".."), that names an archive or a program, or that another
+// member has regardless of case; a member that would replace a file already
+// in the directory (regardless of case); a member larger than 64 MiB, or
+// members together larger than the disk's free space. Exit status: 0 when
+// every member was unpacked, 1 when none was (a problem named above), 2
+// when the archive could not be read at all or the command line is wrong.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +24,8 @@
 #include <vector>
 
 #include "platform/posix_files/dos_names.h"
+#include "tools/common/directory.h"
+#include "tools/common/unpack_rules.h"
 #include "tools/pkunpak/arc_format.h"
 #include "tools/pkunpak/member_file.h"
 
@@ -73,19 +81,106 @@ bool ReadArchive(const std::string& name, std::vector<uint8_t>& data) {
     return true;
 }
 
-// The archive's name as the directory holds it, or empty.
-std::string FindArchive(std::string wanted) {
-    if (wanted.find('.') == std::string::npos) wanted += ".ARC";
-    return pkunpak::FindEntry(pkunpak::ListDirectory(), wanted);
-}
-
-// Why a member's name is refused, or nullptr when it is a plain DOS name.
+// Why a member's name is refused, or nullptr when it may be written.
 const char* NameProblem(const arc::MemberHeader& member, const std::string& archiveName) {
     if (member.name.empty()) return "it has no name";
     // The DOS name rules leave out paths, drives and "..".
     if (!dosnames::IsDosName(member.name)) return "not a plain DOS file name";
     if (dosnames::SameName(member.name, archiveName)) return "it would replace the archive itself";
+    if (tools::IsProtectedName(member.name)) return "an archive or program name is never unpacked";
     return nullptr;
+}
+
+struct Member {
+    arc::MemberHeader header;
+    const arc::MethodInfo* method = nullptr;
+    std::string temp;  // once decoded
+};
+
+// Reads every header and judges each member before anything is written.
+// Returns the number of problems, each already reported.
+int CheckArchive(const std::vector<uint8_t>& archive, const std::string& archiveName,
+                 tools::DirectoryNames& here, std::vector<Member>& members) {
+    int problems = 0;
+    auto memberProblem = [&](const std::string& name, const std::string& why) {
+        Complain("\"" + Printable(name) + "\" not unpacked: " + why);
+        ++problems;
+    };
+    for (size_t offset = 0;;) {
+        Member m;
+        arc::Status status = arc::ReadHeader(archive, offset, m.header);
+        if (status == arc::Status::EndOfArchive) break;
+        if (status == arc::Status::NoHeader && offset == 0) {
+            Complain(archiveName + " is not an ARC archive");
+            return problems + 1;
+        }
+        if (status != arc::Status::Ok) {
+            std::string where = m.header.name.empty() ? "at byte " + std::to_string(offset)
+                                                      : "at member " + Printable(m.header.name);
+            Complain(archiveName + " is damaged " + where + ": " + arc::StatusText(status));
+            return problems + 1;
+        }
+        offset = m.header.NextOffset();
+        m.method = arc::FindMethod(m.header.method);
+        const char* nameProblem = NameProblem(m.header, archiveName);
+        if (m.method == nullptr) {
+            memberProblem(m.header.name, "packing method " + std::to_string(m.header.method) + " is not known");
+        } else if (nameProblem != nullptr) {
+            memberProblem(m.header.name, nameProblem);
+        } else {
+            std::string there = here.Find(m.header.name);
+            if (!there.empty()) memberProblem(m.header.name, "it would replace " + Printable(there) + ", which is already here");
+        }
+        members.push_back(std::move(m));
+    }
+    std::vector<std::string> names;
+    std::vector<uint64_t> sizes;
+    for (const Member& m : members) {
+        names.push_back(m.header.name);
+        sizes.push_back(m.header.originalSize);
+    }
+    size_t a = 0, b = 0;
+    if (tools::FindSameNames(names, a, b))
+        memberProblem(names[b], "the archive also holds " + Printable(names[a]) + ", which is one file name to DOS");
+    std::string tooLarge = tools::SizeProblem(names, sizes, ".");
+    if (!tooLarge.empty()) {
+        Complain(Printable(tooLarge));
+        ++problems;
+    }
+    return problems;
+}
+
+// Decodes every member, then names them all; on any failure nothing stays.
+bool UnpackAll(const std::vector<uint8_t>& archive, std::vector<Member>& members, bool locked) {
+    pkunpak::RemoveTemporariesOnSignals();
+    std::string error;
+    for (size_t i = 0; i < members.size(); ++i) {
+        Member& m = members[i];
+        std::span<const uint8_t> packed(archive.data() + m.header.dataOffset, m.header.packedSize);
+        if (!pkunpak::DecodeToTemporary(m.header, packed, static_cast<unsigned>(i), locked, m.temp, error)) {
+            Complain("\"" + Printable(m.header.name) + "\" not unpacked: " + error);
+            pkunpak::RemoveTemporaries();
+            return false;
+        }
+    }
+    // The last first: a run killed in between leaves temporaries 0 to k,
+    // which the next run finds by number.
+    std::vector<std::string> placed;
+    for (size_t i = members.size(); i-- > 0;) {
+        if (pkunpak::PutInPlace(members[i].temp, members[i].header.name, error)) {
+            placed.push_back(members[i].header.name);
+            continue;
+        }
+        Complain("\"" + Printable(members[i].header.name) + "\" not unpacked: " + error);
+        // What was put in place replaced nothing: taking it away again
+        // leaves the directory as it was.
+        for (const std::string& name : placed) unlink(name.c_str());
+        pkunpak::RemoveTemporaries();
+        return false;
+    }
+    pkunpak::SyncDirectory();
+    for (const Member& m : members) std::printf("%s: %s\n", m.method->verb, m.header.name.c_str());
+    return true;
 }
 
 }  // namespace
@@ -109,10 +204,13 @@ int main(int argc, char** argv) {
         return CannotStart;
     }
 
-    std::string archiveName = FindArchive(wanted);
+    if (wanted.find('.') == std::string::npos) wanted += ".ARC";
+    bool locked = tools::LockCurrentDirectory();
+    if (locked) tools::RemoveNumberedLeftovers(".PKUNPAK.");
+    tools::DirectoryNames here;
+    std::string archiveName = here.Find(wanted);
     if (archiveName.empty()) {
-        std::string shown = wanted.find('.') == std::string::npos ? wanted + ".ARC" : wanted;
-        Complain("archive " + Printable(shown) + " not found");
+        Complain("archive " + Printable(wanted) + " not found");
         return CannotStart;
     }
     std::vector<uint8_t> archive;
@@ -123,51 +221,9 @@ int main(int argc, char** argv) {
         Complain(archiveName + " is empty: not an ARC archive");
         return NotAllUnpacked;
     }
-
-    pkunpak::RemoveTemporaryOnSignals();
-    int failures = 0, unpacked = 0;
-    size_t offset = 0;
-    for (;;) {
-        arc::MemberHeader member;
-        arc::Status status = arc::ReadHeader(archive, offset, member);
-        if (status == arc::Status::EndOfArchive) break;
-        if (status == arc::Status::NoHeader && offset == 0) {
-            Complain(archiveName + " is not an ARC archive");
-            ++failures;
-            break;
-        }
-        if (status != arc::Status::Ok) {
-            std::string where = member.name.empty() ? "at byte " + std::to_string(offset)
-                                                    : "at member " + Printable(member.name);
-            Complain(archiveName + " is damaged " + where + ": " + arc::StatusText(status));
-            ++failures;
-            break;
-        }
-
-        std::span<const uint8_t> packed(archive.data() + member.dataOffset, member.packedSize);
-        const arc::MethodInfo* method = arc::FindMethod(member.method);
-        const char* nameProblem = NameProblem(member, archiveName);
-        std::string error;
-        if (method == nullptr) {
-            error = "packing method " + std::to_string(member.method) + " is not known";
-        } else if (nameProblem != nullptr) {
-            error = nameProblem;
-        } else if (pkunpak::UnpackMember(member, packed, error)) {
-            std::printf("%s: %s\n", method->verb, member.name.c_str());
-            std::fflush(stdout);
-            ++unpacked;
-        }
-        if (!error.empty()) {
-            Complain("\"" + Printable(member.name) + "\" not unpacked: " + error);
-            ++failures;
-        }
-        offset = member.NextOffset();
-    }
-
-    if (unpacked > 0) pkunpak::SyncDirectory();
-    if (failures > 0) {
-        Complain(std::to_string(unpacked) + " member(s) unpacked; " + std::to_string(failures) + " problem(s)");
-        return NotAllUnpacked;
-    }
-    return AllUnpacked;
+    std::vector<Member> members;
+    int problems = CheckArchive(archive, archiveName, here, members);
+    if (problems == 0 && UnpackAll(archive, members, locked)) return AllUnpacked;
+    Complain(archiveName + " not unpacked: nothing was written");
+    return NotAllUnpacked;
 }
