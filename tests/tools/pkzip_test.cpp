@@ -102,6 +102,38 @@ TEST(Pkzip, OnlyRegularFilesWithDosNamesAreAdded) {
     EXPECT_EQ(entries[0].first, "GOOD.HOF");
 }
 
+// Links and other entries that are not regular files are skipped with a
+// message, by name or by wildcard; a link's target never goes in.
+TEST(Pkzip, PacksRegularFilesOnly) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> entries;
+        int status;
+    };
+    const Case cases[] = {
+        {"-a abc abc.*", {"ABC.FWY"}, 0},
+        {"-a abc ABC.FWY ABC.HOF", {}, 1},  // a name that finds no file: nothing done
+        {"-a abc abc.hof", {}, 1},
+        {"-a abc *.HOF", {"REAL.HOF"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TempDir dir, outside;
+        WriteFile(outside / "secret", "not for the archive");
+        WriteFile(dir / "ABC.FWY", "course");
+        WriteFile(dir / "REAL.HOF", "hall");
+        ASSERT_EQ(symlink((outside / "secret").c_str(), (dir / "ABC.HOF").c_str()), 0);
+        ASSERT_EQ(mkfifo((dir / "PIPE.HOF").c_str(), 0644), 0);
+        Result r = Pack(dir, c.line);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        std::vector<std::string> names;
+        for (const auto& e : ListArchive(dir / "ABC.ZIP")) names.push_back(e.first);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.entries);
+        EXPECT_NE(r.err.find("ABC.HOF"), std::string::npos) << r.err;
+    }
+}
+
 TEST(Pkzip, AFileThatMatchesNothingChangesNothing) {
     TempDir dir;
     WriteFile(dir / "ABC.FWY", "course");
@@ -151,7 +183,8 @@ TEST(Pkzip, KilledWhileWritingLeavesTheOldArchive) {
     for (int i = 0; i < 20000 && temp.empty(); ++i) {
         for (const std::string& n : tooltest::Names(dir.path)) {
             struct stat st {};
-            if (n.size() == 14 && n.rfind("ABC.ZIP.", 0) == 0 && stat((dir / n).c_str(), &st) == 0 && st.st_size > 0)
+            if (n.rfind("ABC.ZIP.", 0) == 0 && n != "ABC.ZIP.toolong1" && stat((dir / n).c_str(), &st) == 0 &&
+                st.st_size > 0)
                 temp = n;
         }
         if (temp.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

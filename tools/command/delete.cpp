@@ -17,6 +17,21 @@ bool Matches(const std::string& param, const std::string& name) {
     return dosnames::IsDosName(name) && dosnames::MatchesPattern(param, name);
 }
 
+// The names a parameter gives: a plain name as given and in upper and lower
+// case, each looked up directly; the directory is read (once for all
+// parameters) for a wildcard, or when none of those is there.
+std::vector<std::string> Named(const std::string& param, tools::DirectoryNames& here) {
+    std::vector<std::string> found;
+    if (!tools::HasWildcards(param)) {
+        for (const std::string& form : tools::CaseForms(param))
+            if (tools::IsRegularFile(form, true)) found.push_back(form);
+        if (!found.empty()) return found;
+    }
+    for (const std::string& name : here.All())
+        if (Matches(param, name) && tools::IsRegularFile(name, true)) found.push_back(name);
+    return found;
+}
+
 }  // namespace
 
 int DeleteFiles(const std::vector<std::string>& params) {
@@ -25,10 +40,10 @@ int DeleteFiles(const std::vector<std::string>& params) {
         return 1;
     }
     int status = 0;
+    tools::DirectoryNames here;
     for (const std::string& param : params) {
         bool found = false;
-        for (const std::string& name : tools::ListDirectory()) {
-            if (!Matches(param, name) || !tools::IsRegularFile(name, true)) continue;
+        for (const std::string& name : Named(param, here)) {
             found = true;
             if (unlink(name.c_str()) != 0) {
                 std::fprintf(stderr, "Access denied - %s\n", name.c_str());

@@ -45,6 +45,13 @@ std::string ToLower(std::string_view text) {
     return out;
 }
 
+std::vector<std::string> CaseForms(std::string_view name) {
+    std::vector<std::string> forms{std::string(name)};
+    for (std::string form : {ToUpper(name), ToLower(name)})
+        if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(std::move(form));
+    return forms;
+}
+
 bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 bool HasExtension(std::string_view name) { return name.find('.') != std::string_view::npos; }
@@ -66,10 +73,7 @@ std::string FindName(const std::vector<std::string>& names, std::string_view wan
 
 std::string DirectoryNames::Find(std::string_view wanted, Accept accept) {
     if (wanted.empty()) return {};
-    const std::string forms[3] = {std::string(wanted), ToUpper(wanted), ToLower(wanted)};
-    for (int i = 0; i < 3; ++i) {
-        const std::string& n = forms[i];
-        if ((i >= 1 && n == forms[0]) || (i == 2 && n == forms[1])) continue;
+    for (const std::string& n : CaseForms(wanted)) {
         struct stat st {};
         std::string path = dir_ == "." ? n : dir_ + "/" + n;
         if (lstat(path.c_str(), &st) != 0) continue;

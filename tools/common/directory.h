@@ -22,6 +22,10 @@ std::string BaseOf(const std::string& path);
 std::string ToUpper(std::string_view text);
 std::string ToLower(std::string_view text);
 
+// The name as given, in upper and in lower case: each distinct form once,
+// in that order. The forms a plain name is looked up by directly.
+std::vector<std::string> CaseForms(std::string_view name);
+
 // True when the name holds a DOS wildcard ("*" or "?").
 bool HasWildcards(std::string_view name);
 

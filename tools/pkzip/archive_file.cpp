@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "tools/common/directory.h"
+
 namespace pkzip {
 
 namespace {
@@ -85,8 +87,7 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cm
         case ZIP_SOURCE_TELL:
             return static_cast<zip_int64_t>(f.position);
         case ZIP_SOURCE_BEGIN_WRITE:
-            f.temp = f.name + ".XXXXXX";
-            f.out = mkostemp(f.temp.data(), O_CLOEXEC);
+            f.out = tools::CreateTemporary(f.name + ".", 0, f.locked, f.temp);
             if (f.out < 0) return Fail(f, ZIP_ER_TMPOPEN, errno);
             return 0;
         case ZIP_SOURCE_WRITE:

@@ -1,5 +1,6 @@
 // The archive file as a libzip source: libzip reads the old archive through
-// it and writes the new one into a temporary file beside it, NAME.ZIP.XXXXXX,
+// it and writes the new one into a temporary file beside it, NAME.ZIP.0
+// (tools::CreateTemporary),
 // which is flushed to disk, renamed over NAME.ZIP, and followed by a flush
 // of the directory. Until that rename the old archive is untouched.
 #pragma once
@@ -17,6 +18,7 @@ struct ArchiveFile {
     zip_uint64_t position = 0;
     time_t mtime = 0;
     unsigned mode = 0;  // permissions the new archive gets
+    bool locked = false;  // the directory lock is held: the temporary's name is fixed
     int out = -1;       // the temporary file being written
     std::string temp;
     zip_error_t error;

@@ -1,7 +1,9 @@
 // PKZIP.EXE -a NAME FILE...
 //
-// Adds the files of the current directory that each FILE names (a name or a
-// DOS wildcard, regardless of case) to the archive NAME.ZIP, found
+// Adds the regular files of the current directory that each FILE names (a
+// name or a DOS wildcard, regardless of case) to the archive NAME.ZIP; a
+// link or any other entry that is not a regular file is skipped with a
+// message. NAME.ZIP is found
 // regardless of case or else created as upper-case NAME.ZIP. Entries are
 // stored deflated under the file's name in upper case with its modification
 // time; an entry of the same name, regardless of case, is replaced. The
@@ -9,7 +11,9 @@
 // place (archive_file.h), so the old archive stays intact until the new one
 // is complete. Exit status 0 only when every named file is in the archive
 // and the archive is on disk.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cstdio>
@@ -34,14 +38,35 @@ bool IsArchiveCandidate(const std::string& name, const std::string&) { return to
 
 void Usage() { std::fprintf(stderr, "Usage: PKZIP.EXE -a NAME FILE...\n"); }
 
+// The entries one FILE argument names. A plain name is tried as given and
+// in upper and lower case; the directory is read only for a wildcard or
+// when none of those is there.
+std::vector<std::string> Candidates(const std::string& arg, tools::DirectoryNames& here) {
+    std::vector<std::string> found;
+    if (!tools::HasWildcards(arg)) {
+        for (const std::string& form : tools::CaseForms(arg)) {
+            struct stat st {};
+            if (lstat(form.c_str(), &st) == 0) found.push_back(form);
+        }
+        if (!found.empty()) return found;
+    }
+    for (const std::string& n : here.All())
+        if (dosnames::IsDosName(n) && dosnames::MatchesPattern(arg, n)) found.push_back(n);
+    return found;
+}
+
 // The files one FILE argument names, added to `members` unless there already.
-int Collect(const std::string& arg, const std::vector<std::string>& names, const std::string& archive,
+int Collect(const std::string& arg, tools::DirectoryNames& here, const std::string& archive,
             std::vector<Member>& members) {
     int count = 0;
-    for (const std::string& n : names) {
-        if (!dosnames::IsDosName(n) || !dosnames::MatchesPattern(arg, n) || dosnames::SameName(n, archive)) continue;
+    for (const std::string& n : Candidates(arg, here)) {
+        if (!dosnames::IsDosName(n) || dosnames::SameName(n, archive)) continue;
         struct stat st {};
-        if (stat(n.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (lstat(n.c_str(), &st) != 0) continue;
+        if (!S_ISREG(st.st_mode)) {
+            std::fprintf(stderr, "Skipping %s: not a regular file\n", n.c_str());
+            continue;
+        }
         ++count;
         std::string entry = tools::ToUpper(n);
         Member* same = nullptr;
@@ -61,9 +86,13 @@ int Collect(const std::string& arg, const std::vector<std::string>& names, const
 // Puts one file into the open archive, replacing the entries of its name
 // regardless of case. Returns false with a message on failure.
 bool AddMember(zip_t* za, Member& m) {
-    FILE* f = std::fopen(m.disk_name.c_str(), "rb");
+    // Never through a link, even one put there since the file was chosen.
+    int fd = open(m.disk_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    FILE* f = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
     if (f == nullptr) {
-        std::fprintf(stderr, "Can't open %s: %s\n", m.disk_name.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "Can't open %s: %s\n", m.disk_name.c_str(), fd < 0 ? std::strerror(errno) : "not a regular file");
+        if (fd >= 0) close(fd);
         return false;
     }
     zip_source_t* src = zip_source_filep(za, f, 0, -1);
@@ -156,24 +185,24 @@ int main(int argc, char** argv) {
     }
 
     bool locked = tools::LockCurrentDirectory();
-    std::vector<std::string> names = tools::ListDirectory();
-    std::string archive = tools::FindName(names, wanted, IsArchiveCandidate);
+    tools::DirectoryNames here;
+    std::string archive = here.Find(wanted, IsArchiveCandidate);
     bool exists = !archive.empty();
     if (!exists) {
         archive = tools::ToUpper(wanted);
-        for (const std::string& n : names)
-            if (dosnames::SameName(n, archive)) {
-                std::fprintf(stderr, "%s is not a regular file\n", n.c_str());
-                return 1;
-            }
+        std::string other = here.Find(wanted);
+        if (!other.empty()) {
+            std::fprintf(stderr, "%s is not a regular file\n", other.c_str());
+            return 1;
+        }
     }
     // A killed run's temporary, named after the archive.
-    if (locked) tools::RemoveLeftovers(archive + ".");
+    if (locked) tools::RemoveNumberedLeftovers(archive + ".");
 
     std::vector<Member> members;
     bool unmatched = false;
     for (int i = 3; i < argc; ++i) {
-        if (Collect(argv[i], names, archive, members) == 0) {
+        if (Collect(argv[i], here, archive, members) == 0) {
             std::fprintf(stderr, "No file(s) found: %s\n", argv[i]);
             unmatched = true;
         }
@@ -184,6 +213,7 @@ int main(int argc, char** argv) {
     }
 
     pkzip::ArchiveFile file;
+    file.locked = locked;
     if (!pkzip::OpenArchiveFile(file, archive)) {
         std::fprintf(stderr, "Can't open %s: %s\n", archive.c_str(), std::strerror(errno));
         return 1;
