@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/posix/console_state.h"
+#include "platform/posix/stop_self.h"
 
 namespace console {
 namespace {
@@ -108,8 +109,6 @@ void OnEnd(int signal) {
     EndAtOnce(signal == SIGINT ? 130 : signal == SIGHUP ? 129 : 128 + signal);
 }
 
-void OnSuspend(int);
-
 void Install(int signal, void (*handler)(int)) {
     struct sigaction action{};
     action.sa_handler = handler;
@@ -122,17 +121,7 @@ void OnSuspend(int signal) {
     if (Defer(signal)) return;
     int e = errno;
     if (owned) Release();
-    struct sigaction action{};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTSTP, &action, nullptr);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    raise(SIGTSTP);
-    // Continued: the handler of SIGCONT has taken the terminal back.
-    Install(SIGTSTP, OnSuspend);
+    StopSelf();  // continued: the handler of SIGCONT has taken the terminal back
     errno = e;
 }
 

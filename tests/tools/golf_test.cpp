@@ -2,8 +2,10 @@
 // course and hall-of-fame files read defensively.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <ctime>
+#include <algorithm>
+#include <sstream>
 
 #include "tests/tools/tool_runner.h"
 #include "tools/golf/hall.h"
@@ -61,20 +63,20 @@ int RoundScore(const std::string& out) {
     return at == std::string::npos ? -1 : std::stoi(out.substr(at + 7));
 }
 
+// Today's local date as date(1) prints it, YYYY-MM-DD.
 std::string Today() {
-    time_t now = time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
-    char date[40];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    return date;
+    TempDir here;
+    Result r = RunProcess({"/bin/date", "+%Y-%m-%d"}, here.path);
+    return r.out.substr(0, r.out.find('\n'));
 }
 
 TEST(Golf, AutoplayedRoundIsRecordedInTheHall) {
     TempDir dir;
     WriteFile(dir / "ABC.FWY", kCourse);
     WriteFile(dir / "ABC.HOF", kHall);
+    std::string before = Today();
     Result r = Golf(dir, Autoplay());
+    std::string after = Today();
     ASSERT_EQ(r.status, 0) << r.err;
     int score = RoundScore(r.out);
     ASSERT_GT(score, 0) << r.out;
@@ -82,7 +84,7 @@ TEST(Golf, AutoplayedRoundIsRecordedInTheHall) {
     ASSERT_EQ(hall.size(), 2u);
     EXPECT_EQ(hall[0].score, score);
     EXPECT_EQ(hall[0].name, "Tester");
-    EXPECT_EQ(hall[0].date, Today());
+    EXPECT_TRUE(hall[0].date == before || hall[0].date == after) << hall[0].date;  // a run across midnight
     EXPECT_EQ(hall[1].name, "Arnie");
     // The same course plays the same round.
     r = Golf(dir, Autoplay("Second"));
@@ -223,6 +225,72 @@ TEST(Golf, PlaysTheCoursePlacedLast) {
     r = Golf(dir, Autoplay(), "", {"alpha"});
     EXPECT_NE(r.out.find("Alpha Club"), std::string::npos) << r.out;
     EXPECT_TRUE(Exists(dir / "ALPHA.HOF"));
+}
+
+// The club legend fits the terminal's 80 columns, and no club's item (its
+// digit, name and length) is broken across two lines.
+TEST(Golf, ClubLegendFitsEightyColumnsWithItemsWhole) {
+    TempDir dir;
+    WriteFile(dir / "ABC.FWY", kCourse);
+    Result r = Golf(dir, {}, "q");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string legend;
+    for (std::string line; std::getline(lines, line) && line.rfind("Hole 1", 0) != 0;) {
+        EXPECT_LE(line.size(), 80u) << line;
+        legend += line + "\n";
+    }
+    for (const char* item : {"Clubs (yards):", "1 Driver 230,", "2 3-wood 210,", "3 5-wood 190,", "4 4-iron 170,",
+                             "5 5-iron 150,", "6 6-iron 130,", "7 7-iron 110,", "8 8-iron 90,", "9 Wedge up to 60,",
+                             "0 Putter.", "Q gives up."})
+        EXPECT_NE(legend.find(item), std::string::npos) << item << " broken or missing in:\n" << legend;
+}
+
+// Temporary files of a game killed while it wrote the hall are removed
+// when the next game starts, whatever it then does; nothing else is.
+TEST(Golf, StaleTemporaryFilesAreRemovedAtStart) {
+    const std::vector<std::string> stale = {".GOLF.a1B2c3", ".golf.XYZ789"};
+    const std::vector<std::string> kept = {".GOLF.abc", ".GOLF.abcdefg", "GOLF.abcdef", ".GOLF.ab-cd_", ".PKZIP.abc123"};
+    for (bool course : {true, false}) {
+        SCOPED_TRACE(course ? "a round played" : "no course");
+        TempDir dir;
+        if (course) WriteFile(dir / "ABC.FWY", kCourse);
+        for (const std::string& name : stale) WriteFile(dir / name, "half a hall");
+        for (const std::string& name : kept) WriteFile(dir / name, "not the game's");
+        mkdir((dir / ".GOLF.dir123").c_str(), 0755);
+        symlink("ABC.FWY", (dir / ".GOLF.lnk123").c_str());
+        Result r = Golf(dir, Autoplay());
+        EXPECT_EQ(r.status, course ? 0 : 1) << r.err;
+        std::vector<std::string> expected = kept;
+        expected.insert(expected.end(), {".GOLF.dir123", ".GOLF.lnk123"});
+        if (course) expected.insert(expected.end(), {"ABC.FWY", "ABC.HOF"});
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(tooltest::Names(dir.path), expected);
+    }
+}
+
+// A round reads the directory once, however the course and its hall are
+// named: the exact names are looked up without a read.
+TEST(Golf, ARoundReadsTheDirectoryOnce) {
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "no strace";
+    for (const char* course : {"ABC.FWY", "abc.fwy", "Abc.Fwy"}) {
+        SCOPED_TRACE(course);
+        TempDir dir, trace;
+        WriteFile(dir / course, kCourse);
+        for (int i = 0; i < 300; ++i) WriteFile(dir / ("OTHER" + std::to_string(i) + ".TXT"), "");
+        for (const char* name : {"", "abc"}) {
+            std::vector<std::string> argv = {"/usr/bin/strace", "-f",         "-qq", "-e", "trace=getdents64",
+                                             "-o",              trace / "calls", Bin("GOLF.EXE")};
+            if (*name != 0) argv.push_back(name);
+            Result r = RunProcess(argv, dir.path, Autoplay());
+            ASSERT_EQ(r.status, 0) << r.err;
+            std::istringstream calls(ReadFile(trace / "calls"));
+            int reads = 0;  // directory reads: getdents64 calls up to the one that answers 0
+            for (std::string line; std::getline(calls, line);)
+                if (line.find("getdents64(") != std::string::npos && line.find("= 0") != std::string::npos) ++reads;
+            EXPECT_EQ(reads, 1) << ReadFile(trace / "calls");
+        }
+    }
 }
 
 }  // namespace

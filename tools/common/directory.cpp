@@ -119,8 +119,10 @@ bool LockCurrentDirectory() {
     return true;  // the descriptor stays open: the lock lasts until exit
 }
 
-void RemoveLeftovers(std::string_view prefix) {
-    for (const std::string& n : ListDirectory()) {
+namespace {
+
+void RemoveLeftoversAmong(std::string_view prefix, const std::vector<std::string>& names) {
+    for (const std::string& n : names) {
         if (n.size() != prefix.size() + 6) continue;
         if (!dosnames::SameName(std::string_view(n).substr(0, prefix.size()), prefix)) continue;
         bool suffix = std::all_of(n.end() - 6, n.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
@@ -129,6 +131,20 @@ void RemoveLeftovers(std::string_view prefix) {
         if (lstat(n.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
         unlink(n.c_str());
     }
+}
+
+}  // namespace
+
+void RemoveLeftovers(std::string_view prefix) { RemoveLeftoversAmong(prefix, ListDirectory()); }
+
+void RemoveLeftoversAtStart(std::string_view prefix, const std::vector<std::string>& names) {
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    int locked;
+    while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked == 0) RemoveLeftoversAmong(prefix, names);
+    close(fd);  // and the lock with it
 }
 
 void RemoveNumberedLeftovers(std::string_view prefix) {

@@ -82,6 +82,11 @@ bool LockCurrentDirectory();
 // run in progress holds it, so a temporary seen then is nobody's.
 void RemoveLeftovers(std::string_view prefix);
 
+// The same among `names` (the directory as just read), taking the lock and
+// giving it back before returning: for a program that runs on long after
+// its start, as the game does, and must not hold the lock meanwhile.
+void RemoveLeftoversAtStart(std::string_view prefix, const std::vector<std::string>& names);
+
 // Temporary files of a run holding the directory lock are named
 // "<prefix>0", "<prefix>1", ... in the order they are made, so a killed
 // run's are found again by name, without reading the directory. Removes

@@ -5,8 +5,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/posix/stop_self.h"
 
 namespace golf {
 
@@ -16,6 +21,13 @@ bool g_terminal = false;
 bool g_raw = false;
 termios g_saved {};
 bool g_mid_line = false;  // a pipe's keys were read from the current line
+
+// The current prompt with what the player has typed after it, written
+// again by the SIGTSTP handler once the game is continued. Changed only
+// with SIGTSTP blocked.
+char g_prompt[256];
+size_t g_prompt_length = 0;
+volatile sig_atomic_t g_waiting = 0;  // blocked in a read of the player's input
 
 void SetRaw() {
     termios raw = g_saved;
@@ -37,66 +49,86 @@ void OnFatal(int sig) {
     raise(sig);
 }
 
+void WriteOut(const char* bytes, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(STDOUT_FILENO, bytes, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        bytes += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+// Ctrl+Z: the terminal as it was found while stopped; once continued, the
+// game's modes again and the prompt it waits at written anew, from the
+// start of the line (a shell has written its own lines meanwhile).
 void OnStop(int) {
+    int e = errno;
     bool was_raw = g_raw;
     Restore();
-    signal(SIGTSTP, SIG_DFL);
-    sigset_t stop;
+    console::StopSelf();
+    if (was_raw) SetRaw();
+    if (g_waiting) {
+        WriteOut("\r", 1);
+        WriteOut(g_prompt, g_prompt_length);
+    }
+    errno = e;
+}
+
+// Runs with SIGTSTP held off, so that the handler never sees the prompt
+// half changed.
+template <typename Change>
+void ChangePrompt(Change change) {
+    sigset_t stop, old;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    raise(SIGTSTP);
-    // Resumed.
-    signal(SIGTSTP, OnStop);
-    if (was_raw) SetRaw();
+    sigprocmask(SIG_BLOCK, &stop, &old);
+    change();
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void AppendToPrompt(const char* text, size_t n) {
+    ChangePrompt([&] {
+        n = std::min(n, sizeof g_prompt - g_prompt_length);
+        std::memcpy(g_prompt + g_prompt_length, text, n);
+        g_prompt_length += n;
+    });
+}
+
+void Echo(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
 }
 
 int ReadByte() {
     unsigned char c;
+    g_waiting = 1;
+    int result = -1;
     for (;;) {
         ssize_t got = read(STDIN_FILENO, &c, 1);
-        if (got == 1) return c;
+        if (got == 1) result = c;
         if (got < 0 && errno == EINTR) continue;
-        return -1;
+        break;
     }
+    g_waiting = 0;
+    return result;
 }
 
-}  // namespace
-
-void StartKeys() {
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_saved) != 0) return;
-    g_terminal = true;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, OnFatal);
-    signal(SIGTSTP, OnStop);
-    std::atexit(Restore);
-    SetRaw();
-}
-
-void StopKeys() { Restore(); }
-
-int NextKey() {
-    for (;;) {
-        int c = ReadByte();
-        if (c < 0) return -1;
-        if (!g_terminal) g_mid_line = c != '\n';
-        if (c >= '0' && c <= '9') return c;
-        if (c == 'q' || c == 'Q') return 'q';
-        if (c == 27) {
-            // Escape alone quits; the start of an escape sequence (an arrow
-            // key) is passed over with the rest of the sequence.
-            pollfd p {STDIN_FILENO, POLLIN, 0};
-            if (!g_terminal || poll(&p, 1, 30) <= 0) return 'q';
-            while (poll(&p, 1, 5) > 0) {
-                if (ReadByte() < 0) return -1;
-            }
-        }
+// After an Escape on a terminal: true when it was the start of a key's
+// sequence (an arrow key), whose bytes are then read and passed over;
+// false for Escape alone.
+bool PassOverSequence() {
+    pollfd p {STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 30) <= 0) return false;
+    while (poll(&p, 1, 5) > 0) {
+        if (ReadByte() < 0) break;
     }
+    return true;
 }
 
 bool ReadLine(std::string& line) {
     line.clear();
-    if (g_terminal) Restore();
-    if (!g_terminal && g_mid_line) {
+    if (g_mid_line) {
         int c;
         while ((c = ReadByte()) >= 0 && c != '\n') {
         }
@@ -111,8 +143,79 @@ bool ReadLine(std::string& line) {
         if (c == '\n') break;
         if (line.size() < 255) line += static_cast<char>(c);
     }
-    if (g_terminal) SetRaw();
     return any;
+}
+
+}  // namespace
+
+void StartKeys() {
+    if (g_terminal || !isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_saved) != 0) return;
+    g_terminal = true;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, OnFatal);
+    signal(SIGTSTP, OnStop);
+    std::atexit(Restore);
+    SetRaw();
+}
+
+void StopKeys() { Restore(); }
+
+void ShowPrompt(const std::string& text) {
+    Echo(text.c_str());
+    ChangePrompt([] { g_prompt_length = 0; });
+    AppendToPrompt(text.data(), text.size());
+}
+
+int NextKey() {
+    for (;;) {
+        int c = ReadByte();
+        if (c < 0) return -1;
+        if (!g_terminal) g_mid_line = c != '\n';
+        if (c >= '0' && c <= '9') return c;
+        if (c == 'q' || c == 'Q') return 'q';
+        // Escape alone quits; the start of an escape sequence (an arrow
+        // key) is passed over with the rest of the sequence.
+        if (c == 27 && (!g_terminal || !PassOverSequence())) return 'q';
+    }
+}
+
+bool ReadName(std::string& name, size_t limit) {
+    if (!g_terminal) return ReadLine(name);
+    name.clear();
+    for (;;) {
+        int c = ReadByte();
+        if (c < 0) return false;
+        if (c == '\r' || c == '\n') break;
+        if (c == 27) {
+            PassOverSequence();
+        } else if (c == 0x7F || c == '\b') {
+            if (name.empty()) continue;
+            name.pop_back();
+            Echo("\b \b");
+            ChangePrompt([] { --g_prompt_length; });
+        } else if (c >= 0x20 && c <= 0x7E && name.size() < limit && !(c == ' ' && name.empty())) {
+            char kept[2] = {static_cast<char>(c), 0};
+            name += kept[0];
+            Echo(kept);
+            AppendToPrompt(kept, 1);
+        }
+    }
+    while (!name.empty() && name.back() == ' ') {
+        name.pop_back();
+        Echo("\b \b");
+    }
+    ChangePrompt([] { g_prompt_length = 0; });
+    Echo("\n");
+    return true;
+}
+
+void WaitForKeyPress() {
+    StartKeys();
+    if (!g_terminal) return;
+    ShowPrompt(" Press any key to return... ");
+    if (ReadByte() == 27) PassOverSequence();
+    ChangePrompt([] { g_prompt_length = 0; });
+    Echo("\n");
+    StopKeys();
 }
 
 }  // namespace golf

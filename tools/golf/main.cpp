@@ -9,7 +9,9 @@
 // Keys: digits pick a club, Q or Escape gives up the round. With
 // GOLF_AUTOPLAY=1 the game picks the clubs itself and records the round for
 // the player named by GOLF_PLAYER (or "Player"). The end of input ends the
-// round without recording it.
+// round without recording it. On a terminal, and not autoplaying, the game
+// waits for a key before it ends (after the round, or after a message
+// saying why there is none), so that the player sees it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,21 +39,22 @@ constexpr char kTempPrefix[] = ".GOLF.";
 bool IsRegular(const std::string& name, const std::string&) { return tools::IsRegularFile(name, true); }
 
 // The course file GOLF.EXE plays, or empty.
-std::string FindCourse(const char* wanted) {
-    std::vector<std::string> names = tools::ListDirectory();
+std::string FindCourse(tools::DirectoryNames& directory, const char* wanted) {
     if (wanted != nullptr) {
         std::string name = wanted;
         if (!tools::HasExtension(name)) name += ".FWY";
-        return tools::FindName(names, name, IsRegular);
+        return directory.Find(name, IsRegular);
     }
     std::string best;
     timespec best_time {};
-    for (const std::string& n : names) {
+    for (const std::string& n : directory.All()) {
         if (!dosnames::IsDosName(n) || !dosnames::MatchesPattern("*.FWY", n)) continue;
         struct stat st {};
         if (stat(n.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        bool same_time = st.st_ctim.tv_sec == best_time.tv_sec && st.st_ctim.tv_nsec == best_time.tv_nsec;
         bool newer = best.empty() || st.st_ctim.tv_sec > best_time.tv_sec ||
-                     (st.st_ctim.tv_sec == best_time.tv_sec && st.st_ctim.tv_nsec > best_time.tv_nsec);
+                     (st.st_ctim.tv_sec == best_time.tv_sec && st.st_ctim.tv_nsec > best_time.tv_nsec) ||
+                     (same_time && n < best);  // ties go to the first name
         if (newer) {
             best = n;
             best_time = st.st_ctim;
@@ -62,12 +65,12 @@ std::string FindCourse(const char* wanted) {
 
 // The hall of fame beside the course: an existing NAME.HOF regardless of
 // case, else NAME.HOF in the case of the course's extension.
-std::string HallNameFor(const std::string& course) {
+std::string HallNameFor(tools::DirectoryNames& directory, const std::string& course) {
     size_t dot = course.find('.');
     std::string base = course.substr(0, dot);
     bool lower = dot != std::string::npos && course.size() > dot + 1 && course[dot + 1] >= 'a' && course[dot + 1] <= 'z';
     std::string name = base + (lower ? ".hof" : ".HOF");
-    std::string found = tools::FindName(tools::ListDirectory(), name, IsRegular);
+    std::string found = directory.Find(name, IsRegular);
     return found.empty() ? name : found;
 }
 
@@ -104,8 +107,10 @@ bool ReadFile(const std::string& name, size_t limit, std::string& text, bool& mi
 }
 
 // Replaces the file whole: a temporary file here, flushed, then renamed.
+// The directory lock, held from here to the end, keeps another game's
+// clean-up at start away from the temporary file.
 bool WriteFileSafely(const std::string& name, const std::string& text) {
-    if (tools::LockCurrentDirectory()) tools::RemoveLeftovers(kTempPrefix);
+    tools::LockCurrentDirectory();
     std::string temp = std::string(kTempPrefix) + "XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
@@ -148,11 +153,31 @@ void ShowHole(const golf::Hole& hole, const golf::Ball& ball) {
     }
 }
 
+// The club legend, laid out to the terminal's 80 columns: its items (a
+// club with its digit and length) are never broken across lines.
 void ShowClubs() {
-    std::printf("Clubs (yards):");
-    for (int d = 1; d < golf::kClubs; ++d)
-        std::printf(" %d %s %s%d,", d, golf::ClubFor(d).name, d == 9 ? "up to " : "", Yards(golf::ClubFor(d).carry));
-    std::printf(" 0 %s.  Q gives up.\n", golf::ClubFor(0).name);
+    std::vector<std::string> items = {"Clubs (yards):"};
+    char item[64];
+    for (int d = 1; d < golf::kClubs; ++d) {
+        std::snprintf(item, sizeof item, "%d %s %s%d,", d, golf::ClubFor(d).name, d == 9 ? "up to " : "",
+                      Yards(golf::ClubFor(d).carry));
+        items.push_back(item);
+    }
+    std::snprintf(item, sizeof item, "0 %s.", golf::ClubFor(0).name);
+    items.push_back(item);
+    items.push_back(" Q gives up.");
+    constexpr size_t kColumns = 80, kIndent = 2;
+    std::string line;
+    for (const std::string& i : items) {
+        if (!line.empty() && line.size() + 1 + i.size() > kColumns) {
+            std::printf("%s\n", line.c_str());
+            line.assign(kIndent, ' ');
+        } else if (!line.empty()) {
+            line += ' ';
+        }
+        line += line.size() == kIndent && i[0] == ' ' ? i.substr(1) : i;
+    }
+    std::printf("%s\n", line.c_str());
 }
 
 // Plays the holes; false when the player gave up or input ended.
@@ -166,9 +191,10 @@ bool PlayRound(const golf::Course& course, bool autoplay, int& total) {
         int strokes = 0;
         for (;;) {
             ShowHole(hole, ball);
-            std::printf("Stroke %d, %s, %d yards to the pin. Club? ", strokes + 1, golf::LieName(ball.lie),
-                        Yards(golf::CellsToCup(hole, ball)));
-            std::fflush(stdout);
+            char prompt[128];
+            std::snprintf(prompt, sizeof prompt, "Stroke %d, %s, %d yards to the pin. Club? ", strokes + 1,
+                          golf::LieName(ball.lie), Yards(golf::CellsToCup(hole, ball)));
+            golf::ShowPrompt(prompt);
             int digit;
             if (autoplay) {
                 digit = golf::AutoClub(hole, ball);
@@ -205,46 +231,62 @@ bool PlayRound(const golf::Course& course, bool autoplay, int& total) {
 
 void ShowHall(const std::vector<golf::HallEntry>& hall, int mark) {
     std::printf("\nHall of Fame\n");
+    if (hall.empty()) std::printf("   No rounds yet.\n");
     for (size_t i = 0; i < hall.size(); ++i)
         std::printf("%c%2zu. %3d  %s  %s\n", static_cast<int>(i) == mark ? '>' : ' ', i + 1, hall[i].score,
                     hall[i].date.c_str(), hall[i].name.c_str());
 }
 
+bool Autoplaying() {
+    const char* autoplay = std::getenv("GOLF_AUTOPLAY");
+    return autoplay != nullptr && *autoplay != '\0' && std::strcmp(autoplay, "0") != 0;
+}
+
+// Ends the game with `status` once the player has seen what it printed.
+int End(int status, bool autoplay) {
+    std::fflush(stdout);
+    if (!autoplay) golf::WaitForKeyPress();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool autoplay = Autoplaying();
     if (argc > 2) {
         std::fprintf(stderr, "Usage: GOLF.EXE [NAME]\n");
-        return 1;
+        return End(1, autoplay);
     }
-    std::string course_name = FindCourse(argc == 2 ? argv[1] : nullptr);
+    // The one read of the directory: the courses, the hall of fame when it
+    // is not there in the case looked for, and what killed games left.
+    tools::DirectoryNames directory;
+    tools::RemoveLeftoversAtStart(kTempPrefix, directory.All());
+    std::string course_name = FindCourse(directory, argc == 2 ? argv[1] : nullptr);
     if (course_name.empty()) {
         std::fprintf(stderr, "GOLF: no course (.FWY file) in this directory\n");
-        return 1;
+        return End(1, autoplay);
     }
     std::string text, error;
     bool missing = false;
     golf::Course course;
     if (!ReadFile(course_name, golf::kMaxCourseBytes, text, missing, error) || !golf::ParseCourse(text, course, error)) {
         std::fprintf(stderr, "GOLF: %s is damaged: %s\n", course_name.c_str(), error.c_str());
-        return 2;
+        return End(2, autoplay);
     }
     if (course.title.empty()) course.title = course_name.substr(0, course_name.find('.'));
 
-    std::string hall_name = HallNameFor(course_name);
+    std::string hall_name = HallNameFor(directory, course_name);
     std::vector<golf::HallEntry> hall;
     if (!ReadFile(hall_name, 64 * 1024, text, missing, error)) {
         if (!missing) {
             std::fprintf(stderr, "GOLF: can't read %s: %s\n", hall_name.c_str(), error.c_str());
-            return 2;
+            return End(2, autoplay);
         }
     } else if (!golf::ParseHall(text, hall, error)) {
         std::fprintf(stderr, "GOLF: %s is damaged: %s\n", hall_name.c_str(), error.c_str());
-        return 2;
+        return End(2, autoplay);
     }
 
-    const char* autoplay_env = std::getenv("GOLF_AUTOPLAY");
-    bool autoplay = autoplay_env != nullptr && *autoplay_env != '\0' && std::strcmp(autoplay_env, "0") != 0;
     int par = golf::TotalPar(course);
     std::printf("GOLF  -  %s  (%zu hole%s, par %d)\n", course.title.c_str(), course.holes.size(),
                 course.holes.size() == 1 ? "" : "s", par);
@@ -253,34 +295,29 @@ int main(int argc, char** argv) {
 
     int total = 0;
     if (!PlayRound(course, autoplay, total)) {
-        golf::StopKeys();
         std::printf("Round given up; no score recorded.\n");
-        return 0;
+        ShowHall(hall, -1);
+        return End(0, autoplay);
     }
     int over = total - par;
     std::printf("\nRound: %d strokes, par %d (%s%d).\n", total, par, over > 0 ? "+" : "", over);
 
     int place = -1;
     if (golf::Qualifies(hall, total)) {
-        std::string name = "Player";
+        std::string typed;
         if (autoplay) {
             const char* player = std::getenv("GOLF_PLAYER");
-            name = golf::CleanName(player != nullptr ? player : "");
+            typed = player != nullptr ? player : "";
         } else {
-            std::printf("A place in the Hall of Fame! Your name [Player]: ");
-            std::fflush(stdout);
-            std::string typed;
-            golf::ReadLine(typed);
-            name = golf::CleanName(typed);
+            golf::ShowPrompt("A place in the Hall of Fame! Your name [Player]: ");
+            golf::ReadName(typed, golf::kMaxPlayerName);
         }
-        place = golf::Enter(hall, {total, Today(), name});
+        place = golf::Enter(hall, {total, Today(), golf::CleanName(typed)});
         if (!WriteFileSafely(hall_name, golf::FormatHall(hall))) {
-            golf::StopKeys();
             std::fprintf(stderr, "GOLF: can't write %s: %s\n", hall_name.c_str(), std::strerror(errno));
-            return 2;
+            return End(2, autoplay);
         }
     }
-    golf::StopKeys();
     ShowHall(hall, place);
-    return 0;
+    return End(0, autoplay);
 }

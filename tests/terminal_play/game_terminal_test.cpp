@@ -1,0 +1,198 @@
+// GOLF.EXE on a terminal, played by keys: what it shows stays until the
+// player presses a key, the name prompt keeps and echoes only what goes
+// into the hall, and Ctrl+Z then fg writes the prompt again. Then the same
+// wait seen from the menu.
+#include <fstream>
+
+#include "play_fixture.h"
+
+namespace {
+
+using namespace fwy::term;
+using play::CourseDirectory;
+
+const std::string PressAnyKey = " Press any key to return... ";
+
+SessionOptions GameOptions(const CourseDirectory& dir, bool autoplay = false) {
+    SessionOptions options;
+    options.program = {std::string(FWY_BIN_DIR) + "/GOLF.EXE"};
+    options.directory = dir.Path();
+    options.environment["PATH"] = std::string(FWY_BIN_DIR) + ":/usr/bin:/bin";
+    if (autoplay) options.environment["GOLF_AUTOPLAY"] = "1";
+    return options;
+}
+
+// The last row that is not blank.
+std::string LastLine(const Screen& s) {
+    for (int y = 25; y >= 1; --y)
+        if (!s.TrimmedRow(y).empty()) return s.Row(y);
+    return {};
+}
+
+bool Shows(const Screen& s, const std::string& text) {
+    for (int y = 1; y <= 25; ++y)
+        if (s.Row(y).find(text) != std::string::npos) return true;
+    return false;
+}
+
+// The row of the screen that holds text, or 0.
+int RowOf(const Screen& s, const std::string& text) {
+    for (int y = 1; y <= 25; ++y)
+        if (s.Row(y).find(text) != std::string::npos) return y;
+    return 0;
+}
+
+// Putts, one stroke at a time, until the hole ends and the round with it
+// (the course has one hole; at most 10 strokes are played).
+void PlayTheHole(TmuxSession& session) {
+    for (int stroke = 1; stroke <= 10; ++stroke) {
+        std::string prompt = "Stroke " + std::to_string(stroke) + ",";
+        ASSERT_TRUE(session.WaitFor([&](const Screen& s) {
+            return Shows(s, "Your name [Player]: ") || LastLine(s).rfind(prompt, 0) == 0;
+        })) << session.LastScreen().Dump();
+        if (Shows(session.LastScreen(), "Your name [Player]: ")) return;
+        session.SendText("0");
+    }
+    ASSERT_TRUE(session.WaitFor(ScreenContains("Your name [Player]: "))) << session.LastScreen().Dump();
+}
+
+void PressAKeyAndExpectTheEnd(TmuxSession& session, int status) {
+    EXPECT_FALSE(session.Exit()) << "the game ended without waiting for a key";
+    session.SendKeys({"Up"});  // a key of several bytes
+    auto exit = session.WaitForExit();
+    ASSERT_TRUE(exit) << session.LastScreen().Dump();
+    EXPECT_EQ(exit->Status(), status) << exit->Describe();
+    EXPECT_TRUE(exit->TerminalRestored()) << exit->Describe();
+}
+
+TEST(GameOnATerminal, ARoundEndsWithItsResultAndTheHallShownUntilAKey) {
+    CourseDirectory dir;
+    dir.WriteCourse("LINKS");
+    TmuxSession session(GameOptions(dir));
+    ASSERT_NO_FATAL_FAILURE(PlayTheHole(session));
+
+    // Blanks first, a control character, more than 20 characters and a
+    // Backspace: only what the hall keeps is ever shown.
+    session.SendText("  Bob");
+    session.SendKeys({"C-a"});
+    session.SendText(" the Builder of Very Long Names");
+    session.SendKeys({"BSpace"});
+    ASSERT_TRUE(session.WaitFor([](const Screen& s) {
+        return LastLine(s).find("Your name [Player]: Bob the Builder of ") != std::string::npos;
+    })) << session.LastScreen().Dump();
+    EXPECT_EQ(session.LastScreen().TrimmedRow(RowOf(session.LastScreen(), "Your name")),
+              "A place in the Hall of Fame! Your name [Player]: Bob the Builder of");
+    session.SendKeys({"Enter"});
+
+    ASSERT_TRUE(session.WaitFor([](const Screen& s) { return LastLine(s).rfind(PressAnyKey, 0) == 0; }))
+        << session.LastScreen().Dump();
+    const Screen& s = session.LastScreen();
+    int round = RowOf(s, "Round: "), hall = RowOf(s, "Hall of Fame"), entry = RowOf(s, "> 1. ");
+    int prompt = RowOf(s, PressAnyKey);
+    EXPECT_TRUE(round > 0 && round < hall && hall < entry && entry < prompt) << s.Dump();
+    EXPECT_EQ(s.TrimmedRow(entry).substr(s.TrimmedRow(entry).size() - 20), "  Bob the Builder of") << s.Dump();
+    EXPECT_NE(dir.Read("LINKS.HOF").find(" Bob the Builder of\n"), std::string::npos) << dir.Read("LINKS.HOF");
+    ASSERT_NO_FATAL_FAILURE(PressAKeyAndExpectTheEnd(session, 0));
+}
+
+TEST(GameOnATerminal, ARoundGivenUpShowsTheHallUntilAKey) {
+    CourseDirectory dir;
+    dir.WriteCourse("LINKS");
+    {
+        std::ofstream hall(dir / "LINKS.HOF");
+        hall << "HOF 1\n71 1999-04-01 Arnie\n";
+    }
+    TmuxSession session(GameOptions(dir));
+    ASSERT_TRUE(session.WaitFor(ScreenContains("Stroke 1,"))) << session.LastScreen().Dump();
+    session.SendText("q");
+    ASSERT_TRUE(session.WaitFor([](const Screen& s) { return LastLine(s).rfind(PressAnyKey, 0) == 0; }))
+        << session.LastScreen().Dump();
+    const Screen& s = session.LastScreen();
+    int given_up = RowOf(s, "Round given up; no score recorded."), hall = RowOf(s, "Hall of Fame");
+    int entry = RowOf(s, "  1.  71  1999-04-01  Arnie");
+    EXPECT_TRUE(given_up > 0 && given_up < hall && hall < entry) << s.Dump();
+    ASSERT_NO_FATAL_FAILURE(PressAKeyAndExpectTheEnd(session, 0));
+    EXPECT_EQ(dir.Read("LINKS.HOF"), "HOF 1\n71 1999-04-01 Arnie\n");
+}
+
+TEST(GameOnATerminal, AnErrorMessageStaysUntilAKey) {
+    CourseDirectory dir;
+    {
+        std::ofstream course(dir / "LINKS.FWY");
+        course << "FWY 1\nHOLE 4\n.T...\nEND\n";
+    }
+    TmuxSession session(GameOptions(dir));
+    ASSERT_TRUE(session.WaitFor([](const Screen& s) { return LastLine(s).rfind(PressAnyKey, 0) == 0; }))
+        << session.LastScreen().Dump();
+    EXPECT_NE(RowOf(session.LastScreen(), "GOLF: LINKS.FWY is damaged: line "), 0) << session.LastScreen().Dump();
+    ASSERT_NO_FATAL_FAILURE(PressAKeyAndExpectTheEnd(session, 2));
+    EXPECT_FALSE(dir.Has("LINKS.HOF"));
+}
+
+TEST(GameOnATerminal, AutoplayEndsWithoutWaiting) {
+    CourseDirectory dir;
+    dir.WriteCourse("LINKS");
+    TmuxSession session(GameOptions(dir, true));
+    auto exit = session.WaitForExit();
+    ASSERT_TRUE(exit) << session.LastScreen().Dump();
+    EXPECT_EQ(exit->Status(), 0) << exit->Describe();
+    session.WaitStable();
+    EXPECT_TRUE(Shows(session.LastScreen(), "Hall of Fame")) << session.LastScreen().Dump();
+    EXPECT_FALSE(Shows(session.LastScreen(), PressAnyKey)) << session.LastScreen().Dump();
+}
+
+// Stopped at a club prompt; while stopped, "fg" and Enter are typed, as a
+// shell's user does (the terminal echoes them). Once continued the game
+// writes its prompt again on the line after them, and plays on.
+TEST(GameOnATerminal, CtrlZThenFgWritesThePromptAgain) {
+    CourseDirectory dir;
+    dir.WriteCourse("LINKS");
+    TmuxSession session(GameOptions(dir));
+    const std::string prompt = "Stroke 1, on the tee, 100 yards to the pin. Club? ";
+    ASSERT_TRUE(session.WaitFor([&](const Screen& s) { return LastLine(s).rfind(prompt, 0) == 0; }))
+        << session.LastScreen().Dump();
+    int first = RowOf(session.LastScreen(), prompt);
+    session.SendKeys({"C-z"});
+    auto modes = session.WaitForStopped();
+    ASSERT_TRUE(modes);
+    EXPECT_TRUE(modes->Echo() && modes->Canonical()) << "the terminal is given back as found while stopped";
+    session.SendText("fg");
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitFor([&](const Screen& s) { return s.TrimmedRow(first) == prompt + "fg"; }))
+        << session.LastScreen().Dump();
+    session.Resume();
+    ASSERT_TRUE(session.WaitFor([&](const Screen& s) { return s.Row(first + 1).rfind(prompt, 0) == 0; }))
+        << session.LastScreen().Dump();
+    // The keys typed while stopped were passed over; the game plays on.
+    session.SendText("q");
+    ASSERT_TRUE(session.WaitFor(ScreenContains("Round given up; no score recorded."))) << session.LastScreen().Dump();
+    ASSERT_NO_FATAL_FAILURE(PressAKeyAndExpectTheEnd(session, 0));
+}
+
+// From the menu: the game's result and hall stay on the screen until a key,
+// then the list comes back and the round is in the archive.
+TEST(GameOnATerminal, FromTheMenuTheResultStaysUntilAKey) {
+    CourseDirectory dir;
+    dir.WriteArchive("LINKS");
+    SessionOptions options = play::MenuOptions(dir.Path());
+    options.environment.erase("GOLF_AUTOPLAY");
+    TmuxSession session(options);
+    ASSERT_TRUE(session.WaitFor(play::ListShows("links"))) << session.LastScreen().Dump();
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitFor(ScreenContains("Stroke 1,"))) << session.LastScreen().Dump();
+    session.SendText("q");
+    ASSERT_TRUE(session.WaitFor(ScreenContains(PressAnyKey))) << session.LastScreen().Dump();
+    EXPECT_TRUE(Shows(session.LastScreen(), "Round given up; no score recorded.")) << session.LastScreen().Dump();
+    EXPECT_TRUE(Shows(session.LastScreen(), "Hall of Fame")) << session.LastScreen().Dump();
+    EXPECT_TRUE(dir.Has("LINKS.FWY")) << "the menu went on before the key";
+    session.SendText("x");
+    ASSERT_TRUE(session.WaitFor([&](const Screen& s) {
+        return play::ListShows("links")(s) && dir.Files() == std::vector<std::string>{"LINKS.ZIP"};
+    })) << session.LastScreen().Dump();
+    session.SendKeys({"Escape"});
+    auto exit = session.WaitForExit();
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->Status(), 0);
+}
+
+}  // namespace
