@@ -222,7 +222,7 @@ std::vector<Figure> RunSuite(const Places& places, const SuiteOptions& o) {
         }
         Require(gameRuns && ActivityOf(menu->Pid()) == Activity::ChildWait, "the game did not start");
         if (auto m = MemoryOf(menu->Pid())) childRss.samples.push_back(static_cast<double>(m->resident));
-        menu->Send("q");
+        menu->Send("q ");  // gives up the round, then the key the game waits for before it ends
         Require(menu->WaitForKeyWait(), "the menu did not come back after the game");
         if (auto m = MemoryOf(menu->Pid())) childPeak.samples.push_back(static_cast<double>(m->peak));
         menu.Quit();

@@ -282,7 +282,9 @@ TEST(Golf, ARoundReadsTheDirectoryOnce) {
             std::vector<std::string> argv = {"/usr/bin/strace", "-f",         "-qq", "-e", "trace=getdents64",
                                              "-o",              trace / "calls", Bin("GOLF.EXE")};
             if (*name != 0) argv.push_back(name);
-            Result r = RunProcess(argv, dir.path, Autoplay());
+            tooltest::Env env = Autoplay();
+            env.push_back({"ASAN_OPTIONS", "detect_leaks=0"});  // the leak check cannot run under strace
+            Result r = RunProcess(argv, dir.path, env);
             ASSERT_EQ(r.status, 0) << r.err;
             std::istringstream calls(ReadFile(trace / "calls"));
             int reads = 0;  // directory reads: getdents64 calls up to the one that answers 0
