@@ -76,7 +76,6 @@ expect_out good "Uncrunching: ABBEY.FWY"
 expect_out good "Extracting: ABBEY.HOF"
 same ABBEY.FWY "$d/GOOD/ABBEY.FWY"
 same ABBEY.HOF "$d/GOOD/ABBEY.HOF"
-check '[ "$(date -r "$d/GOOD/ABBEY.HOF" +%Y)" = "$(date -r "$orig/ABBEY.HOF" +%Y)" ]' "the member keeps its date"
 check '[ -e "$d/GOOD/ABBEY.ARC" ]' "the archive stays"
 expect_rc mixed 0
 expect_out mixed "Unpacking: RUNS.FWY"

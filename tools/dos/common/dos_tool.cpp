@@ -55,6 +55,13 @@ void WriteLine(uint16_t handle, const char* text) {
     DosWriteText(handle, "\r\n", 2);
 }
 
+void ProblemLine(const char* program, const char* a, const char* b, const char* c, const char* d, const char* e,
+                 const char* f) {
+    const char* parts[] = {program, ": ", a, b, c, d, e};
+    for (const char* part : parts) Complain(part);
+    ComplainLine(f);
+}
+
 void CommandTail(char* tail) {
     uint8_t length = 0;
     uint16_t psp = DosPspSegment();

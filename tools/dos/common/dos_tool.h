@@ -34,6 +34,9 @@ inline void Say(const char* text) { Write(DosStdout, text); }
 inline void SayLine(const char* text) { WriteLine(DosStdout, text); }
 inline void Complain(const char* text) { Write(DosStderr, text); }
 inline void ComplainLine(const char* text) { WriteLine(DosStderr, text); }
+// "PROGRAM: " and the parts, one line on standard error.
+void ProblemLine(const char* program, const char* a, const char* b = "", const char* c = "", const char* d = "",
+                 const char* e = "", const char* f = "");
 
 // ---- The command line and the environment ----------------------------------------
 

@@ -1,5 +1,6 @@
 #include "tools/dos/pkunpak/arc_decode.h"
 
+#include "content/crc.h"
 #include "tools/dos/common/dos_tool.h"
 
 namespace {
@@ -32,16 +33,6 @@ struct Input {
 
 // ---- The unpacked bytes: runs expanded, counted, checked, written --------------
 
-uint16_t crcTable[256];
-
-void MakeCrcTable() {
-    for (uint16_t i = 0; i < 256; ++i) {
-        uint16_t crc = i;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
-        crcTable[i] = crc;
-    }
-}
-
 struct Output {
     uint16_t handle;
     uint32_t count, limit;
@@ -53,6 +44,7 @@ struct Output {
     uint8_t buffer[4096];
 
     bool Flush() {
+        crc = Crc16(crc, buffer, used);
         if (used > 0 && !WriteExactly(handle, buffer, used)) failure = ArcStatus::WriteFailed;
         used = 0;
         return failure == ArcStatus::Ok;
@@ -64,7 +56,6 @@ struct Output {
             return false;
         }
         ++count;
-        crc = static_cast<uint16_t>((crc >> 8) ^ crcTable[(crc ^ byte) & 0xFF]);
         buffer[used++] = byte;
         return used < sizeof buffer || Flush();
     }
@@ -268,7 +259,6 @@ const char* ArcVerb(uint8_t method) {
 ArcStatus DecodeArcMember(uint16_t archive, uint32_t packedSize, uint8_t method, uint32_t originalSize,
                           uint16_t crc, uint16_t out) {
     if (!ArcKnownMethod(method)) return ArcStatus::UnknownMethod;
-    if (crcTable[1] == 0) MakeCrcTable();
     input = {};
     input.handle = archive;
     input.left = packedSize;

@@ -37,11 +37,9 @@ Member members[MaxMembers];
 uint16_t memberCount;
 DosFindData found;
 
-void Problem(const char* a, const char* b = "", const char* c = "") {
-    Complain("PKUNPAK: ");
-    Complain(a);
-    Complain(b);
-    ComplainLine(c);
+template <typename... Parts>
+void Problem(const Parts*... parts) {
+    ProblemLine("PKUNPAK", parts...);
 }
 
 int Usage() {
