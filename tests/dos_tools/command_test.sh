@@ -3,7 +3,6 @@
 # and the exit code passed back.
 source "$(dirname "$0")/lib.sh" "$@"
 dos_setup
-d=$work/D
 touch "$d/A.FWY" "$d/b.fwy" "$d/KEEP.HOF" "$d/X.TXT" "$d/Y.TXT" "$d/Z.DAT"
 cp "$work/BIN/CODE.COM" "$d/FIRST.EXE"   # the current directory before PATH
 cp "$work/BIN/RC.COM" "$work/BIN/FIRST.COM"

@@ -3,7 +3,8 @@
 #
 #   source lib.sh SOURCE_DIR BUILD_DIR
 #   dos_setup                 # $work/BIN holds the tools (built by tools/dos/build
-#                             # into BUILD_DIR/dos-tools), $work/D is C:\D
+#                             # into BUILD_DIR/dos-tools), $d is C:\D; a course
+#                             # in $orig: ABBEY.FWY, ABBEY.HOF
 #   rc NAME PROGRAM ARGS...   # queue a run of a tool (C:\D is current)
 #   dos_run                   # runs the batch in DOSBox
 #   expect_rc NAME CODE; expect_out NAME TEXT; check COND MESSAGE
@@ -18,6 +19,11 @@ dos_setup() {
   trap 'if [ $failures -eq 0 ]; then rm -rf "$work"; else echo "kept: $work"; fi' EXIT
   mkdir -p "$work/BIN" "$work/D" "$work/R"
   cp "$tools"/*.COM "$tools"/test/*.COM "$work/BIN/" && { cp "$tools"/*.EXE "$work/BIN/" 2>/dev/null; true; }
+  d=$work/D
+  orig=$work/orig  # the files as they were made, to compare with
+  mkdir -p "$orig"
+  awk -v seed=7 -v holes=9 -v title="Abbey Fields" -f "$src/tools/golf/make-course.awk" > "$orig/ABBEY.FWY"
+  printf 'HOF 1\r\n68 1994-05-02 Arnold\r\n' > "$orig/ABBEY.HOF"
   batch=$work/D/T.BAT
   printf '@ECHO OFF\r\nSET PATH=C:\\BIN\r\nSET COMSPEC=C:\\BIN\\COMMAND.COM\r\n' > "$batch"
 }

@@ -3,11 +3,6 @@
 # method arc writes, CRC-16 checked, all or nothing, nothing replaced.
 source "$(dirname "$0")/lib.sh" "$@"
 dos_setup
-d=$work/D
-orig=$work/orig
-mkdir -p "$orig"
-awk -v seed=7 -v holes=9 -v title="Abbey Fields" -f "$src/tools/golf/make-course.awk" > "$orig/ABBEY.FWY"
-printf 'HOF 1\r\n68 1994-05-02 Arnold\r\n71 2001-11-30 Player\r\n' > "$orig/ABBEY.HOF"
 # Short with long runs: arc packs it (method 3); 90h itself among them.
 printf 'FWY 1\nHOLE 3\n%s\n%s\n\x90\x90\nEND\n' "$(printf '^%.0s' {1..40})" "$(printf '.%.0s' {1..60})" > "$orig/RUNS.FWY"
 python3 -c "

@@ -3,11 +3,6 @@
 # host with Info-ZIP's unzip, fixtures made with Info-ZIP's zip and Python.
 source "$(dirname "$0")/lib.sh" "$@"
 dos_setup
-d=$work/D
-orig=$work/orig
-mkdir -p "$orig"
-awk -v seed=7 -v holes=9 -v title="Abbey Fields" -f "$src/tools/golf/make-course.awk" > "$orig/ABBEY.FWY"
-printf 'HOF 1\r\n68 1994-05-02 Arnold\r\n' > "$orig/ABBEY.HOF"
 printf 'HOF 1\r\n66 2026-12-24 Player\r\n68 1994-05-02 Arnold\r\n' > "$orig/NEW.HOF"
 echo "a stray" > "$orig/BIRCH.HOF"
 touch -d '1994-05-02 10:20:30' "$orig/ABBEY.FWY"
