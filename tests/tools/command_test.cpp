@@ -38,6 +38,22 @@ TEST(CommandDel, DeletesByNameRegardlessOfCase) {
     EXPECT_TRUE(Exists(dir / "OTHER.FWY"));
 }
 
+// A plain name finds its file in any case: as given, in upper or lower case
+// (looked up directly), or in mixed case (from the directory).
+TEST(CommandDel, APlainNameFindsItsFileInAnyCase) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"abc.fwy", "abc.fwy"}, {"ABC.FWY", "abc.fwy"}, {"abc.fwy", "ABC.FWY"}, {"Abc.Fwy", "aBC.fWY"},
+    };
+    for (const auto& [there, param] : cases) {
+        SCOPED_TRACE(std::string(there) + " by " + param);
+        TempDir dir;
+        WriteFile(dir / there, "course");
+        WriteFile(dir / "ABC.HOF", "hall");
+        EXPECT_EQ(Command(dir, {"/C", "DEL", param}).status, 0);
+        EXPECT_EQ(tooltest::Names(dir.path), std::vector<std::string>{"ABC.HOF"});
+    }
+}
+
 TEST(CommandDel, WildcardSeesOnlyRegularFilesWithDosNames) {
     TempDir dir;
     for (const char* name : {"A.FWY", "b.Fwy", "c.hof", "longername.fwy", "x.fwy.bak"}) WriteFile(dir / name, "x");

@@ -159,6 +159,22 @@ TEST(Pkunzip, DamagedDataLeavesNoFile) {
     }
 }
 
+// The size an entry states bounds what is written for it: an entry that
+// unpacks to more is cut off, not written, whatever it holds.
+TEST(Pkunzip, AnEntryLargerThanItsStatedSizeIsNotWritten) {
+    TempDir src, dir;
+    WriteFile(src / "ABBEY.FWY", "course");
+    WriteFile(src / "ABBEY.HOF", std::string(1 << 20, '0'));
+    Zip(src.path, src / "ABBEY.ZIP", {"ABBEY.FWY", "ABBEY.HOF"});
+    std::string bytes = ReadFile(src / "ABBEY.ZIP");
+    StateSize(bytes, "ABBEY.HOF", 100);
+    WriteFile(dir / "ABBEY.ZIP", bytes);
+    Result r = Unpack(dir.path, "abbey");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Names(dir.path), (std::vector<std::string>{"ABBEY.FWY", "ABBEY.ZIP"}));
+    EXPECT_NE(r.err.find("ABBEY.HOF"), std::string::npos) << r.err;
+}
+
 TEST(Pkunzip, MissingOrBrokenArchiveIsReported) {
     TempDir dir;
     Result r = Unpack(dir.path, "nothere");
