@@ -1,0 +1,6 @@
+SECTIONS
+{
+    . = 0x100;
+    .text : { *(.text) }
+    /DISCARD/ : { *(.comment) *(.note*) }
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# A tool missing from PATH: reports 1 (PKUNZIP.EXE), 2 (PKZIP.EXE) and 3
+# (GOLF.EXE), each checked in that order; a directory on PATH named like a
+# tool does not count.
+source "$(dirname "$0")/scenario.sh" "$@"
+status=0
+case_missing() {  # code tool...
+  (
+    code=$1
+    shift
+    scenario_setup
+    course ALPHA
+    placeholder_tool "$@"
+    mkdir "$work/BIN/GOLF.EXE.D" 2>/dev/null
+    linux_path=$work/LINUX
+    mkdir -p "$linux_path"
+    for t in "$@"; do ln -s "$build/bin/$t" "$linux_path/$t"; done
+    [ -e "$linux_path/GOLF.EXE" ] || mkdir "$linux_path/GOLF.EXE"
+    scenario_run menu
+    expect_code "$code"
+    finish
+  ) || status=1
+}
+case_missing 1 PKZIP.EXE GOLF.EXE
+case_missing 2 PKUNZIP.EXE GOLF.EXE
+case_missing 3 PKUNZIP.EXE PKZIP.EXE
+exit $status
