@@ -2,7 +2,10 @@
 // player presses a key, the name prompt keeps and echoes only what goes
 // into the hall, and Ctrl+Z then fg writes the prompt again. Then the same
 // wait seen from the menu.
+#include <chrono>
 #include <fstream>
+#include <ostream>
+#include <thread>
 
 #include "play_fixture.h"
 
@@ -171,15 +174,25 @@ TEST(GameOnATerminal, CtrlZThenFgWritesThePromptAgain) {
 
 // From the menu: the game's result and hall stay on the screen until a key,
 // then the list comes back and the round is in the archive.
-TEST(GameOnATerminal, FromTheMenuTheResultStaysUntilAKey) {
-    CourseDirectory dir;
-    dir.WriteArchive("LINKS");
+// The menu in the directory, its game played by keys.
+SessionOptions MenuPlayedByKeys(const CourseDirectory& dir) {
     SessionOptions options = play::MenuOptions(dir.Path());
     options.environment.erase("GOLF_AUTOPLAY");
-    TmuxSession session(options);
+    return options;
+}
+
+// Enter on links in the list, then the game's first prompt.
+void StartTheGame(TmuxSession& session) {
     ASSERT_TRUE(session.WaitFor(play::ListShows("links"))) << session.LastScreen().Dump();
     session.SendKeys({"Enter"});
     ASSERT_TRUE(session.WaitFor(ScreenContains("Stroke 1,"))) << session.LastScreen().Dump();
+}
+
+TEST(GameOnATerminal, FromTheMenuTheResultStaysUntilAKey) {
+    CourseDirectory dir;
+    dir.WriteArchive("LINKS");
+    TmuxSession session(MenuPlayedByKeys(dir));
+    ASSERT_NO_FATAL_FAILURE(StartTheGame(session));
     session.SendText("q");
     ASSERT_TRUE(session.WaitFor(ScreenContains(PressAnyKey))) << session.LastScreen().Dump();
     EXPECT_TRUE(Shows(session.LastScreen(), "Round given up; no score recorded.")) << session.LastScreen().Dump();
@@ -194,5 +207,50 @@ TEST(GameOnATerminal, FromTheMenuTheResultStaysUntilAKey) {
     ASSERT_TRUE(exit);
     EXPECT_EQ(exit->Status(), 0);
 }
+
+}  // namespace
+
+namespace {
+
+struct Closing {
+    const char* name;
+    fwy::term::TmuxSession::Hangup hangup;
+};
+
+void PrintTo(const Closing& value, std::ostream* out) { *out << value.name; }
+
+class TerminalClosedDuringAGame : public ::testing::TestWithParam<Closing> {};
+
+// The game sees the end of its input and ends; the menu packs the course
+// back, or, when the hang-up signal reaches it first, ends at once and
+// leaves the course unpacked for the next start. Nothing is lost.
+TEST_P(TerminalClosedDuringAGame, EndsWith129AndLosesNoCourse) {
+    CourseDirectory dir;
+    dir.WriteArchive("LINKS");
+    const std::string course = play::ZipMember(dir / "LINKS.ZIP", "LINKS.FWY");
+    TmuxSession session(MenuPlayedByKeys(dir));
+    ASSERT_NO_FATAL_FAILURE(StartTheGame(session));
+    session.CloseTerminal(GetParam().hangup);
+    auto exit = session.WaitForExit();
+    ASSERT_TRUE(exit) << "the menu did not end when its terminal went away";
+    EXPECT_EQ(exit->Status(), 129) << exit->Describe();
+    // What the menu started may still be finishing.
+    std::vector<std::string> files;
+    for (int i = 0; i < 100 && (files = dir.Files()).size() == 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(files == std::vector<std::string>{"LINKS.ZIP"} ||
+                files == (std::vector<std::string>{"LINKS.FWY", "LINKS.HOF", "LINKS.ZIP"}))
+        << ::testing::PrintToString(files);
+    EXPECT_TRUE(play::ZipIsWhole(dir / "LINKS.ZIP"));
+    EXPECT_EQ(play::ZipMember(dir / "LINKS.ZIP", "LINKS.FWY"), course);
+    if (dir.Has("LINKS.FWY")) {
+        EXPECT_EQ(dir.Read("LINKS.FWY"), course);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TerminalClosedDuringAGame,
+                         ::testing::Values(Closing{"WithHangupSignal", TmuxSession::Hangup::Signal},
+                                           Closing{"InputEndsOnly", TmuxSession::Hangup::InputOnly}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
