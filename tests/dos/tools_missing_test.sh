@@ -11,6 +11,8 @@ case_missing() {  # code tool...
     scenario_setup
     course ALPHA
     placeholder_tool "$@"
+    # The DOS build's own stand-ins of the tools left out go too.
+    for t in PKUNZIP.EXE PKZIP.EXE GOLF.EXE; do [[ " $* " == *" $t "* ]] || rm -f "$work/BIN/$t"; done
     mkdir "$work/BIN/GOLF.EXE.D" 2>/dev/null
     linux_path=$work/LINUX
     mkdir -p "$linux_path"
