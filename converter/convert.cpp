@@ -1,3 +1,4 @@
+#include "content/course_check.h"
 #include "converter/rebagger.h"
 #include "screen/screen.h"
 
@@ -31,6 +32,11 @@ void ConvertArchive(TextRef archiveName) {
     Text<4> extension{};
     SplitPath(full, directory, base, extension);
 
+    // A course that is already there, packed or loose, is newer than its
+    // old ARC: nothing of it is touched.
+    if (FileExists(base, ".ZIP") || FileExists(base, ".FWY") || FileExists(base, ".HOF"))
+        StopWithReport(CourseAlreadyThere);
+
     ShowBanner();
 
     // The unpacker adds the .ARC extension itself.
@@ -40,8 +46,8 @@ void ConvertArchive(TextRef archiveName) {
     int16_t status = RunCommand(command);
 
     // The archive is deleted only once the course has come out of it:
-    // otherwise a failed unpacking would lose the course.
-    if (status != 0 || !FileExists(base, ".FWY")) StopWithReport(UnpackFailed);
+    // every member its headers list lies here with its size and CRC-16.
+    if (status != 0 || !FileExists(base, ".FWY") || !ArcUnpackedWell(archiveName)) StopWithReport(UnpackFailed);
 
     Assign(command, "DEL ");
     Append(command, archiveName);
@@ -53,11 +59,11 @@ void ConvertArchive(TextRef archiveName) {
     Append(command, " ");
     Append(command, base);
     Append(command, ".*");
-    status = RunCommand(command);
+    RunCommand(command);
 
-    // A NAME.ZIP may have been there before: the packer must also have
-    // succeeded. Otherwise the unpacked files stay where they are.
-    if (status != 0 || !FileExists(base, ".ZIP")) StopWithReport(ZipNotCreated);
+    // The unpacked files go only once NAME.ZIP, read after the packer ran,
+    // holds each of them with its size and CRC-32; otherwise they stay.
+    if (!PackedWell(base)) StopWithReport(ZipNotCreated);
 
     Assign(command, "DEL ");
     Append(command, base);

@@ -15,6 +15,7 @@ constexpr int16_t UnpackerNotFound = 2;
 constexpr int16_t NoMoreArchives = 3;  // the normal end
 constexpr int16_t ZipNotCreated = 4;
 constexpr int16_t UnpackFailed = 5;
+constexpr int16_t CourseAlreadyThere = 6;
 
 // DOS cuts a command line at 79 characters. The commands hold bare tool and
 // file names, so the cut never takes anything in practice.
@@ -44,7 +45,9 @@ void ShowBanner();
 void FindTools();
 
 // Converts one archive, named as the directory search gave it; stops with
-// report 5 when it was not unpacked, report 4 when no ZIP was made.
+// report 6 when the course is already there (NAME.ZIP, or NAME.FWY or
+// NAME.HOF loose), report 5 when it was not unpacked, report 4 when the
+// ZIP does not hold the unpacked course.
 void ConvertArchive(TextRef archiveName);
 
 // Runs one command line through the command interpreter named by COMSPEC

@@ -59,6 +59,10 @@ void StopWithReport(int16_t code) {
             Append(line, "Could not unpack ");
             Append(line, ArchiveInHand);
             break;
+        case CourseAlreadyThere:
+            Append(line, ArchiveInHand);
+            Append(line, " not converted: the course is already there");
+            break;
         default:
             line.Length = 0;  // any other code shows no line
             break;

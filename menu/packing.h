@@ -12,11 +12,20 @@ constexpr uint16_t MaxLooseCourses = 200;
 // and packs each; tells the player how many could not be packed.
 void PackLooseCourses();
 
-// Packs one loose course given by its file name (ABC.FWY). Its files are
-// deleted only when the packer ran well and the archive is there; the
-// answer says whether the course is packed now.
+// Packs one loose course given by its file name (ABC.FWY); the answer
+// says whether the course is packed now (see PackCourseFiles).
 bool PackCourse(TextRef fileName);
 
-// Unpacks the named course, runs the game and packs the results back; a
-// failure leaves every file in place and tells the player.
+// Packs the loose files of the course with base name N (PKZIP.EXE -a N
+// N.*) and deletes them only when N.ZIP, read afterwards, holds each of
+// them with its size and CRC-32; otherwise they stay and the answer is
+// false.
+bool PackCourseFiles(TextRef base);
+
+// DEL N.FWY, then DEL N.HOF.
+void DeleteCourseFiles(TextRef course);
+
+// Packs the course's loose files first, unpacks the course's own files,
+// runs the game and packs its hall back; the files are deleted only when
+// the archive holds them, and the player is told what did not happen.
 void PlayCourse(TextRef courseName);

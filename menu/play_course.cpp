@@ -1,3 +1,4 @@
+#include "content/course_check.h"
 #include "menu/messages.h"
 #include "menu/packing.h"
 #include "menu/tools.h"
@@ -11,41 +12,61 @@ void Assemble(Text<Capacity>& text, TextRef a, TextRef b, TextRef c) {
     Append(text, c);
 }
 
+void CouldNotPack(TextRef course) {
+    Text<80> notice;
+    Assemble(notice, " Could not pack ", course, ": its files stay unpacked. Press any key... ");
+    ShowNotice(notice);
+}
+
 }  // namespace
 
 void PlayCourse(TextRef courseName) {
     Text<79> course = MakeText<79>(courseName);
     Text<80> arguments;
-    Text<80> notice;
-    Text<84> file;
 
-    // Without the unpacked course there is nothing to play, and packing
-    // and deleting could only lose files.
-    Assemble(arguments, " ", course, "");
-    ToolRun unpacking = RunTool("PKUNZIP.EXE", arguments);
-    Assemble(file, course, ".FWY", "");
-    if (!RanWell(unpacking) || !FileIsPresent(file)) {
+    // Loose files of this course are newer than its archive (a pack that
+    // failed, a game cut short): they go in first, or unpacking would put
+    // the archive's older ones over them.
+    if (CourseFilesLoose(course) && !PackCourseFiles(course)) {
+        CouldNotPack(course);
+        return;
+    }
+
+    // Only the course's own files come out: members named like other
+    // courses or archives stay in the archive.
+    Assign(arguments, " ");
+    Append(arguments, course);
+    Append(arguments, " ");
+    Append(arguments, course);
+    Append(arguments, ".FWY ");
+    Append(arguments, course);
+    Append(arguments, ".HOF");
+    RunTool("PKUNZIP.EXE", arguments);
+
+    // Played only on what the archive lists, whole: a hall that did not
+    // come out would be replaced by a one-round one when packed back.
+    // Nothing of the course lay loose before, so whatever came out is a
+    // copy of what the archive still holds.
+    if (!UnpackedWell(course)) {
+        if (CourseFilesLoose(course)) DeleteCourseFiles(course);
+        Text<80> notice;
         Assemble(notice, " Could not unpack ", course, ": the game was not started. Press any key... ");
         ShowNotice(notice);
         return;
     }
 
-    RunTool("GOLF.EXE", "");
+    ToolRun game = RunTool("GOLF.EXE", "");
+    if (!game.Found) ShowNotice(" Could not find GOLF.EXE: the course is packed back unplayed. Press any key... ");
 
-    // The game may have rewritten the course's .HOF: the unpacked files go
-    // only once the archive has taken them back.
-    Assemble(arguments, " -a ", course, " *.HOF");
-    ToolRun packing = RunTool("PKZIP.EXE", arguments);
-    Assemble(file, course, ".ZIP", "");
-    if (!RanWell(packing) || !FileIsPresent(file)) {
-        Assemble(notice, " Could not pack ", course, ": its files stay unpacked. Press any key... ");
-        ShowNotice(notice);
+    // Only the course's own hall goes back: a stray X.HOF is never spread
+    // into other archives.
+    Assemble(arguments, " -a ", course, " ");
+    Append(arguments, course);
+    Append(arguments, ".HOF");
+    RunTool("PKZIP.EXE", arguments);
+    if (!PackedWell(course)) {
+        CouldNotPack(course);
         return;
     }
-
-    Text<88> command;
-    Assemble(command, "DEL ", course, ".FWY");
-    RunShellCommand(command);
-    Assemble(command, "DEL ", course, ".HOF");
-    RunShellCommand(command);
+    DeleteCourseFiles(course);
 }

@@ -1,6 +1,8 @@
 // Rebagger against the test double: real files in a temporary directory,
 // tools on a PATH of their own, and the command interpreter's children
-// played by a handler that creates and deletes files as the real tools do.
+// played by a handler that creates and deletes files as the real tools do:
+// ARC archives made and unpacked by Debian's arc, ZIP archives made by
+// Info-ZIP zip.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,10 +33,25 @@ const std::string Banner = "Rebagger Archive Conversion Utility for FWYMenu";
 // How the scripted tools behave.
 struct Script {
     int16_t UnpackStatus = 0;
-    bool UnpackMakesCourse = true;  // NAME.FWY and NAME.HOF appear
+    bool UnpackMakesCourse = true;  // the archive's members appear
     int16_t PackStatus = 0;
     bool PackMakesZip = true;
 };
+
+// Runs a command in the current directory with the system's tools found.
+int System(const std::string& command) {
+    return std::system(("PATH=/usr/bin:/bin " + command + " >/dev/null 2>&1").c_str());
+}
+
+// BASE.ARC holding BASE.FWY and BASE.HOF, made by Debian's arc; nothing
+// of it stays loose. The extension is written as given.
+void MakeArc(const std::string& base, const std::string& extension = ".ARC") {
+    std::ofstream(base + ".FWY") << "course " << base << "\n";
+    std::ofstream(base + ".HOF") << "scores " << base << "\n";
+    if (System("arc a " + base + extension + " " + base + ".FWY " + base + ".HOF") != 0) ADD_FAILURE() << "arc failed";
+    fs::remove(base + ".FWY");
+    fs::remove(base + ".HOF");
+}
 
 std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
@@ -143,11 +161,9 @@ protected:
         if (words.empty()) return 1;
         const std::string& program = words[0];
         if ((program == "PKUNPAK.EXE" || program == "PKXARC.COM") && words.size() == 3) {
-            std::string base = words[2];
-            if (script_.UnpackMakesCourse && !OnDisk(base + ".ARC").empty()) {
-                WriteFile(base + ".FWY", "course " + base);
-                WriteFile(base + ".HOF", "scores " + base);
-            }
+            std::string archive = OnDisk(words[2] + ".ARC");
+            if (script_.UnpackMakesCourse && !archive.empty()) System("arc x " + archive);
+            if (afterUnpack_) afterUnpack_(words[2]);
             return script_.UnpackStatus;
         }
         if (program == "DEL" && words.size() == 2) {
@@ -156,7 +172,12 @@ protected:
             return 0;
         }
         if (program == "PKZIP.EXE" && words.size() == 4) {
-            if (script_.PackMakesZip) WriteFile(words[2] + ".ZIP", "zip of " + words[3]);
+            std::string files;
+            for (const auto& entry : fs::directory_iterator("."))
+                if (SameName(entry.path().stem().string(), words[2]) && !SameName(entry.path().extension().string(), ".ZIP"))
+                    files += " " + entry.path().filename().string();
+            if (script_.PackMakesZip && !files.empty()) System("zip -q -X " + words[2] + ".ZIP" + files);
+            if (afterPack_) afterPack_(words[2]);
             return script_.PackStatus;
         }
         return 1;
@@ -183,6 +204,8 @@ protected:
     int Run() { return testdouble::RunUntilStop([] { RunRebagger(); }); }
 
     Script script_;
+    // Spoils what a tool left, to play a tool that lies.
+    std::function<void(const std::string& base)> afterUnpack_, afterPack_;
     std::vector<bool> bannerAtRun_;
     std::string savedPath_;
     fs::path home_, root_, work_, tools_;
@@ -190,7 +213,7 @@ protected:
 
 TEST_F(RebaggerTest, ConvertsOneArchiveWithFiveCommandsThroughTheInterpreter) {
     InstallAllTools();
-    WriteFile("COURSE.ARC", "arc");
+    MakeArc("COURSE");
 
     EXPECT_EQ(Run(), 3);
 
@@ -214,8 +237,8 @@ TEST_F(RebaggerTest, ConvertsOneArchiveWithFiveCommandsThroughTheInterpreter) {
 
 TEST_F(RebaggerTest, ConvertsTwoArchivesInDirectoryOrderEachUnderItsOwnBanner) {
     InstallAllTools();
-    WriteFile("A.ARC", "arc");
-    WriteFile("B.ARC", "arc");
+    MakeArc("A");
+    MakeArc("B");
     WriteFile("NOTES.TXT", "left alone");
 
     EXPECT_EQ(Run(), 3);
@@ -242,7 +265,7 @@ TEST_F(RebaggerTest, ConvertsEveryArchiveOfALargeDirectory) {
     std::set<std::string> zips;
     for (int i = 0; i < 30; ++i) {
         std::string base = "C" + std::to_string(i);
-        WriteFile(base + ".ARC", "arc");
+        MakeArc(base);
         zips.insert(base + ".ZIP");
     }
 
@@ -277,10 +300,15 @@ TEST_F(RebaggerTest, EachReportShowsItsLineAndEndsWithItsCode) {
          {"OTHER.FWY", "OTHER.HOF"}},
         {"packer made no ZIP", allTools, {"COURSE.ARC"}, {0, true, 0, false}, 4,
          "Exit code 4: Fatal error creating .ZIP", {unpack, del, pack}, {"COURSE.FWY", "COURSE.HOF"}},
-        {"packer failed beside an old ZIP", allTools, {"COURSE.ARC", "COURSE.ZIP"}, {0, true, 1, false}, 4,
-         "Exit code 4: Fatal error creating .ZIP", {unpack, del, pack}, {"COURSE.FWY", "COURSE.HOF", "COURSE.ZIP"}},
-        {"packer failed after writing a ZIP", allTools, {"COURSE.ARC"}, {0, true, 1, true}, 4,
-         "Exit code 4: Fatal error creating .ZIP", {unpack, del, pack}, {"COURSE.FWY", "COURSE.HOF", "COURSE.ZIP"}},
+        {"packer exited 1 after writing a whole ZIP", allTools, {"COURSE.ARC"}, {0, true, 1, true}, 3,
+         "Exit code 3: No more archives", {unpack, del, pack, " /C DEL COURSE.FWY", " /C DEL COURSE.HOF"},
+         {"COURSE.ZIP"}},
+        {"a ZIP already there", allTools, {"COURSE.ARC", "COURSE.ZIP"}, {}, 6,
+         "Exit code 6: COURSE.ARC not converted: the course is already there", {}, {"COURSE.ARC", "COURSE.ZIP"}},
+        {"a loose course already there", allTools, {"COURSE.ARC", "course.fwy"}, {}, 6,
+         "Exit code 6: COURSE.ARC not converted: the course is already there", {}, {"COURSE.ARC", "course.fwy"}},
+        {"a loose hall already there", allTools, {"COURSE.ARC", "COURSE.HOF"}, {}, 6,
+         "Exit code 6: COURSE.ARC not converted: the course is already there", {}, {"COURSE.ARC", "COURSE.HOF"}},
         {"unpacker failed", allTools, {"COURSE.ARC"}, {1, false, 0, true}, 5,
          "Exit code 5: Could not unpack COURSE.ARC", {unpack}, {"COURSE.ARC"}},
         {"unpacker failed after writing part", allTools, {"COURSE.ARC"}, {1, true, 0, true}, 5,
@@ -295,7 +323,13 @@ TEST_F(RebaggerTest, EachReportShowsItsLineAndEndsWithItsCode) {
         TearDown();
         SetUp();
         InstallTools(c.Tools);
-        for (const std::string& name : c.Files) WriteFile(name, name);
+        for (const std::string& name : c.Files) {
+            if (name == "COURSE.ARC") {
+                MakeArc("COURSE");
+            } else {
+                WriteFile(name, name);
+            }
+        }
         script_ = c.Behaviour;
 
         EXPECT_EQ(Run(), c.Code);
@@ -307,9 +341,49 @@ TEST_F(RebaggerTest, EachReportShowsItsLineAndEndsWithItsCode) {
     }
 }
 
+// Tools that answer 0 but leave the wrong thing: decided by what lies in
+// the directory and what the archives list.
+TEST_F(RebaggerTest, ToolsThatSucceedWithTheWrongResultLoseNothing) {
+    struct Case {
+        std::string Name;
+        std::function<void(const std::string&)> AfterUnpack, AfterPack;
+        int Code;
+        std::set<std::string> Left;
+    };
+    auto cut = [](const std::string& name) { fs::resize_file(OnDisk(name), 3); };
+    const std::vector<Case> cases{
+        {"hall cut short by the unpacker", [cut](const std::string& base) { cut(base + ".HOF"); }, nullptr, 5,
+         {"COURSE.ARC", "COURSE.FWY", "COURSE.HOF"}},
+        {"hall not unpacked", [](const std::string& base) { fs::remove(OnDisk(base + ".HOF")); }, nullptr, 5,
+         {"COURSE.ARC", "COURSE.FWY"}},
+        {"ZIP cut short", nullptr, [cut](const std::string& base) { cut(base + ".ZIP"); }, 4,
+         {"COURSE.FWY", "COURSE.HOF", "COURSE.ZIP"}},
+        {"ZIP of garbage", nullptr,
+         [](const std::string& base) { std::ofstream(OnDisk(base + ".ZIP")) << std::string(200, 'g'); }, 4,
+         {"COURSE.FWY", "COURSE.HOF", "COURSE.ZIP"}},
+        {"ZIP without the hall",
+         nullptr, [](const std::string& base) { System("zip -q -d " + base + ".ZIP " + base + ".HOF"); }, 4,
+         {"COURSE.FWY", "COURSE.HOF", "COURSE.ZIP"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        InstallAllTools();
+        MakeArc("COURSE");
+        afterUnpack_ = c.AfterUnpack;
+        afterPack_ = c.AfterPack;
+
+        EXPECT_EQ(Run(), c.Code);
+
+        EXPECT_EQ(FilesLeft(), c.Left);
+        for (const std::string& tail : Tails()) EXPECT_EQ(tail.find("DEL COURSE.FWY"), std::string::npos);
+    }
+}
+
 TEST_F(RebaggerTest, ReportFiveNamesTheArchiveAsFound) {
     InstallAllTools();
-    WriteFile("Old.arc", "arc");
+    MakeArc("Old", ".arc");
     script_.UnpackStatus = 2;
     script_.UnpackMakesCourse = false;
 
@@ -322,7 +396,7 @@ TEST_F(RebaggerTest, ReportFiveNamesTheArchiveAsFound) {
 
 TEST_F(RebaggerTest, CommandsUseTheNameAsFoundAndItsBaseName) {
     InstallAllTools();
-    WriteFile("old.arc", "arc");
+    MakeArc("old", ".arc");
 
     EXPECT_EQ(Run(), 3);
 
@@ -345,7 +419,7 @@ TEST_F(RebaggerTest, ChoosesTheUnpacker) {
         TearDown();
         SetUp();
         InstallTools(c.Tools);
-        WriteFile("COURSE.ARC", "arc");
+        MakeArc("COURSE");
 
         EXPECT_EQ(Run(), 3);
 
@@ -360,7 +434,7 @@ TEST_F(RebaggerTest, FindsToolsBeyondTheSeventyNinthCharacterOfPath) {
     InstallAllTools();
     std::string path = "/nonexistent/" + std::string(100, 'd') + ":" + tools_.string();
     setenv("PATH", path.c_str(), 1);
-    WriteFile("COURSE.ARC", "arc");
+    MakeArc("COURSE");
 
     EXPECT_EQ(Run(), 3);
 
@@ -383,7 +457,7 @@ TEST_F(RebaggerTest, ClearsWhateverWasOnTheScreenAndIgnoresTheDisplayMode) {
 }
 
 TEST_F(RebaggerTest, ReportWithAnotherCodeShowsOnlyTheBanner) {
-    for (int16_t code : {0, 6, 200}) {
+    for (int16_t code : {0, 7, 200}) {
         SCOPED_TRACE(code);
         testdouble::Reset();
         Scribble();

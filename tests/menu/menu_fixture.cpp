@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -117,10 +118,11 @@ void MenuTest::ExpectCells(int x, int y, const std::string& chars, uint8_t attr)
     }
 }
 
-// Acts out one command line the way the interpreter and the tools would:
-// PKZIP.EXE -a NAME patterns... adds the matching files' names to
-// NAME.ZIP, PKUNZIP.EXE NAME writes NAME.FWY and NAME.HOF, DEL removes a
-// file, GOLF.EXE adds a result to every .HOF.
+// Acts out one command line the way the interpreter and the tools would,
+// on real archives made and read by Info-ZIP: PKZIP.EXE -a NAME patterns...
+// adds the matching files to NAME.ZIP, PKUNZIP.EXE NAME members... puts the
+// named members (any case) out, DEL removes a file, GOLF.EXE adds a result
+// to every .HOF. The answer is the scripted status, whatever the work did.
 int16_t MenuTest::ActOut(const testdouble::RunRecord& run) {
     if (run.Tail.rfind(" /C ", 0) != 0) return 1;
     std::vector<std::string> words = Words(run.Tail.substr(4));
@@ -133,23 +135,65 @@ int16_t MenuTest::ActOut(const testdouble::RunRecord& run) {
     } else if (tool == "PKZIP.EXE" && PackerWrites && words.size() >= 4 && words[1] == "-a") {
         std::string archive = OnDisk(words[2] + ".ZIP");
         if (archive.empty()) archive = words[2] + ".ZIP";
-        std::ofstream out(archive, std::ios::app);
+        std::string files;
+        std::vector<std::string> listed = HasFile(archive) ? Listing(archive) : std::vector<std::string>{};
         for (const auto& entry : fs::directory_iterator(".")) {
             std::string name = entry.path().filename().string();
-            if (dosnames::SameName(name, archive)) continue;
+            if (dosnames::SameName(name, archive) || !entry.is_regular_file()) continue;
             for (size_t i = 3; i < words.size(); ++i)
                 if (dosnames::MatchesPattern(words[i], name)) {
-                    out << name << "\n";
+                    files += " " + name;
+                    // A DOS packer replaces a member named alike in any case.
+                    for (const auto& member : listed)
+                        if (member != name && dosnames::SameName(member, name)) Shell("zip -q -d " + archive + " " + member);
                     break;
                 }
         }
-    } else if (tool == "PKUNZIP.EXE" && UnpackerWrites && words.size() == 2 && !OnDisk(words[1] + ".ZIP").empty()) {
-        std::ofstream(words[1] + ".FWY") << "course";
-        std::ofstream(words[1] + ".HOF") << "results";
+        if (!files.empty()) Shell("zip -q -X " + archive + files);
+    } else if (tool == "PKUNZIP.EXE" && UnpackerWrites && words.size() >= 2) {
+        std::string archive = OnDisk(words[1] + ".ZIP");
+        std::string members;
+        for (size_t i = 2; i < words.size(); ++i) members += " " + words[i];
+        if (!archive.empty()) Shell("unzip -o -qq -C " + archive + members);
     } else if (tool == "GOLF.EXE") {
         for (const auto& entry : fs::directory_iterator("."))
             if (dosnames::MatchesPattern("*.HOF", entry.path().filename().string()))
                 std::ofstream(entry.path(), std::ios::app) << " played";
     }
     return status;
+}
+
+void MenuTest::MakeArchive(const std::string& base, const std::map<std::string, std::string>& members) {
+    std::string names;
+    for (const auto& [name, content] : members) {
+        MakeFile(name, content);
+        names += " " + name;
+    }
+    ASSERT_EQ(Shell("zip -q -X " + base + ".ZIP" + names), 0);
+    for (const auto& [name, content] : members) fs::remove(Courses + "/" + name);
+}
+
+std::string MenuTest::Member(const std::string& archive, const std::string& member) const {
+    std::string out;
+    FILE* pipe = popen(("/usr/bin/unzip -p -C " + Courses + "/" + archive + " " + member + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return out;
+    char buffer[256];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+std::vector<std::string> MenuTest::Listing(const std::string& archive) const {
+    std::string out;
+    FILE* pipe = popen(("/usr/bin/unzip -Z1 " + Courses + "/" + archive + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return {};
+    char buffer[256];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+    return Words(out);
+}
+
+int MenuTest::Shell(const std::string& command) const {
+    // PATH holds the stand-ins only: Info-ZIP is found in the system's place.
+    return std::system(("cd " + Courses + " && PATH=/usr/bin:/bin " + command + " >/dev/null 2>&1").c_str());
 }

@@ -53,6 +53,16 @@ public:
     // The default run handler: acts out the command on the directory.
     int16_t ActOut(const testdouble::RunRecord& run);
 
+    // NAME.ZIP made by Info-ZIP zip with the members (name and content);
+    // no member stays loose.
+    void MakeArchive(const std::string& base, const std::map<std::string, std::string>& members);
+    // A member's content as Info-ZIP unzip reads it (name in any case).
+    std::string Member(const std::string& archive, const std::string& member) const;
+    // The archive's member names as Info-ZIP lists them.
+    std::vector<std::string> Listing(const std::string& archive) const;
+    // Runs a shell command in the course directory; its status.
+    int Shell(const std::string& command) const;
+
 private:
     std::string previousDirectory;
 };

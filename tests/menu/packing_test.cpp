@@ -1,5 +1,7 @@
 // Packing the loose courses at start: the consent prompt, the commands of
 // each course, and what stays when the packer fails.
+#include <filesystem>
+
 #include "menu/packing.h"
 #include "menu_fixture.h"
 #include "platform/platform.h"
@@ -121,18 +123,29 @@ TEST_P(AcceptTest, EveryOtherKeyAccepts) {
 
 TEST_F(PackingTest, PackCourseRunsThePackerThenDeletesBothFiles) {
     MakeCourse("ABC");
-    MakeFile("abc.fwy", "lower case on disk");
+    MakeFile("def.fwy", "lower case on disk");
     EXPECT_TRUE(PackCourse("ABC.FWY"));
-    EXPECT_TRUE(PackCourse("abc.fwy"));
+    EXPECT_TRUE(PackCourse("def.fwy"));
     std::vector<std::string> want = CourseTails("ABC");
-    for (const auto& tail : CourseTails("abc")) want.push_back(tail);
+    for (const auto& tail : CourseTails("def")) want.push_back(tail);
     EXPECT_EQ(Tails(), want);
     for (const auto& run : testdouble::Runs()) {
         EXPECT_EQ(run.Path, Interpreter);
         EXPECT_TRUE(run.Swapped);
     }
     EXPECT_EQ(testdouble::SwapCount(), 12);
-    EXPECT_EQ(ReadFile("ABC.ZIP").find("ABC.FWY") != std::string::npos, true);
+    EXPECT_EQ(Member("ABC.ZIP", "ABC.FWY"), "course ABC");
+    EXPECT_EQ(Member("ABC.ZIP", "ABC.HOF"), "results ABC");
+    EXPECT_EQ(Member("def.ZIP", "DEF.FWY"), "lower case on disk");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"ABC.ZIP", "def.ZIP"}));
+}
+
+TEST_F(PackingTest, ANewerLooseHallReplacesTheArchivedOne) {
+    MakeArchive("ABC", {{"ABC.FWY", "course ABC"}, {"ABC.HOF", "results old"}});
+    MakeCourse("ABC");
+    EXPECT_TRUE(PackCourse("ABC.FWY"));
+    EXPECT_EQ(Member("ABC.ZIP", "ABC.HOF"), "results ABC");
+    EXPECT_EQ(Files(), std::vector<std::string>{"ABC.ZIP"});
 }
 
 TEST_F(PackingTest, ACourseWithoutItsHofIsPacked) {
@@ -166,15 +179,16 @@ struct FailureCase {
     int16_t PackerStatus;
     bool PackerWrites;
     size_t Runs;
+    bool Packed;  // by what the archive holds, whatever the packer said
 };
 
 class PackFailureTest : public PackingTest, public ::testing::WithParamInterface<FailureCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Failures, PackFailureTest,
-                         ::testing::Values(FailureCase{"PackerMissing", true, 0, true, 0},
-                                           FailureCase{"PackerExits1", false, 1, true, 1},
-                                           FailureCase{"InterpreterNotStarted", false, ProgramNotStarted, false, 1},
-                                           FailureCase{"NoArchiveAfterwards", false, 0, false, 1}),
+                         ::testing::Values(FailureCase{"PackerMissing", true, 0, true, 0, false},
+                                           FailureCase{"PackerExits1ButPacked", false, 1, true, 3, true},
+                                           FailureCase{"InterpreterNotStarted", false, ProgramNotStarted, false, 1, false},
+                                           FailureCase{"NoArchiveAfterwards", false, 0, false, 1, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_P(PackFailureTest, FilesStayAndThePlayerIsTold) {
@@ -188,12 +202,19 @@ TEST_P(PackFailureTest, FilesStayAndThePlayerIsTold) {
         Status["PKZIP.EXE"] = GetParam().PackerStatus;
         PackerWrites = GetParam().PackerWrites;
         testdouble::QueueText("y");
+        if (GetParam().Packed) {
+            EXPECT_EQ(testdouble::RunUntilStop(PackLooseCourses), -1);
+            EXPECT_EQ(Tails(), CourseTails("ABC"));
+            EXPECT_EQ(Member("ABC.ZIP", "ABC.HOF"), "results ABC");
+            std::filesystem::remove(Courses + "/ABC.ZIP");
+            continue;
+        }
         // The notice waits for a key; none is queued, so the screen stays.
         EXPECT_EQ(testdouble::RunUntilStop(PackLooseCourses), 129);
         EXPECT_EQ(testdouble::Runs().size(), GetParam().Runs);
         for (const auto& tail : Tails()) {
-        EXPECT_EQ(tail.find("DEL"), std::string::npos) << tail;
-    }
+            EXPECT_EQ(tail.find("DEL"), std::string::npos) << tail;
+        }
         EXPECT_EQ(ReadFile("ABC.FWY"), "course ABC");
         EXPECT_EQ(ReadFile("ABC.HOF"), "results ABC");
         ExpectRow25Message(*this, PackNotice(1), mode == 7 ? 0x70 : 0x4E, mode == 7 ? 0x70 : 0x4F);
@@ -204,9 +225,9 @@ TEST_F(PackingTest, OneFailingCourseOfThreeIsCountedAndAnyKeyGoesOn) {
     MakeCourse("A");
     MakeCourse("B");
     MakeCourse("C");
+    // B's packer does nothing and says so; the others work.
     testdouble::OnRun([this](const testdouble::RunRecord& run) {
-        int16_t status = ActOut(run);
-        return run.Tail.find(" -a B ") != std::string::npos ? int16_t{1} : status;
+        return run.Tail.find(" -a B ") != std::string::npos ? int16_t{1} : ActOut(run);
     });
     testdouble::QueueKeys({'y', 0, 59});
     EXPECT_EQ(testdouble::RunUntilStop(PackLooseCourses), -1);

@@ -58,9 +58,9 @@ TEST_F(MenuTest, PackThenPlayThenBackToTheList) {
         ToolTail("PKZIP.EXE") + " -a ABC ABC.*",
         " /C DEL ABC.FWY",
         " /C DEL ABC.HOF",
-        ToolTail("PKUNZIP.EXE") + " abc",
+        ToolTail("PKUNZIP.EXE") + " abc abc.FWY abc.HOF",
         ToolTail("GOLF.EXE"),
-        ToolTail("PKZIP.EXE") + " -a abc *.HOF",
+        ToolTail("PKZIP.EXE") + " -a abc abc.HOF",
         " /C DEL abc.FWY",
         " /C DEL abc.HOF",
     };
