@@ -186,14 +186,13 @@ TEST(PickListTerminal, EnterHandsTheCourseNameToThePlayStep) {
     ASSERT_FALSE(tools.path.empty());
     for (int i = 1; i <= Archives; ++i) MakeArchive(dir.path, CourseName(i) + ".ZIP", CourseStamp(i));
     // Tools that only note how they were called, found on PATH before the
-    // stand-ins, so that the listed archives need not be real; the unpacker
-    // leaves the two course files that the menu looks for.
+    // stand-ins, so that the listed archives need not be real. The archive
+    // holds no course, so the menu says so and starts no game.
     const std::string log = tools.path + "/runs.log";
     for (const char* tool : {"PKUNZIP.EXE", "PKZIP.EXE", "GOLF.EXE"}) {
         const std::string path = tools.path + "/" + tool;
         std::ofstream script(path);
         script << "#!/bin/sh\nprintf '%s\\n' \"${0##*/} $*\" >> '" << log << "'\n";
-        if (std::string(tool) == "PKUNZIP.EXE") script << ": > \"$1.FWY\"\n: > \"$1.HOF\"\n";
         script.close();
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
@@ -205,14 +204,16 @@ TEST(PickListTerminal, EnterHandsTheCourseNameToThePlayStep) {
     session.SendText("k");
     ASSERT_TRUE(session.WaitFor(Shows(21, 1))) << session.LastScreen().Dump();
     session.SendKeys({"Down", "Enter"});
-    // After the game the list is read again and starts on its first entry.
-    ASSERT_TRUE(session.WaitFor([&](const Screen& screen) {
-        return ListShows(screen, 1, 1) && std::filesystem::exists(log) && std::ifstream(log).peek() != EOF;
-    })) << session.LastScreen().Dump();
+    ASSERT_TRUE(session.WaitFor(RowContains(25, " Could not unpack k22: the game was not started. Press any key... ")))
+        << session.LastScreen().Dump();
     std::ifstream runs(log);
     std::vector<std::string> lines;
     for (std::string line; std::getline(runs, line);) lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"PKUNZIP.EXE k22", "GOLF.EXE ", "PKZIP.EXE -a k22 *.HOF"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"PKUNZIP.EXE k22 k22.FWY k22.HOF"}));
+    // After the notice the list is read again and starts on its first entry.
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitFor([&](const Screen& screen) { return ListShows(screen, 1, 1); }))
+        << session.LastScreen().Dump();
 
     session.SendKeys({"Escape"});
     std::optional<ExitInfo> exit = session.WaitForExit();
