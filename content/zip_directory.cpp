@@ -2,6 +2,7 @@
 
 #include "content/little_endian.h"
 #include "content/names.h"
+#include "platform/cp437_high.h"
 #include "platform/platform.h"
 
 namespace {
@@ -15,11 +16,38 @@ constexpr uint16_t Zip64LocatorSize = 20;
 constexpr uint16_t CentralSize = 46;
 constexpr uint16_t LocalSize = 30;
 constexpr uint32_t MaxComment = 0xFFFF;
-// The names looked for are DOS names; a longer one never matches.
-constexpr uint16_t MaxName = 12;
+// The names looked for are DOS names of at most 12 characters, up to three
+// bytes each in UTF-8; a longer stored name never matches.
+constexpr uint16_t MaxName = 36;
+// General purpose flag 11: the stored name is UTF-8, else code page 437.
+constexpr uint16_t Utf8Flag = 0x0800;
 
 // Static, not on the stack: the menu's whole call chain has 3 KB on DOS.
 uint8_t TailBuffer[512];
+
+// The stored name equals the program's name (code page 437) regardless
+// of case: as UTF-8 when the flag says so; without the flag as code page
+// 437, or as UTF-8, which archivers on UTF-8 systems store unflagged.
+bool SameStoredName(const uint8_t* stored, uint16_t length, bool utf8, TextRef name) {
+    if (!utf8 && length == name.Length && SameDosName(stored, name)) return true;
+    uint8_t encoded[MaxName];
+    uint16_t n = 0;
+    for (uint16_t i = 0; i < name.Length; ++i) {
+        uint16_t c = name.Chars[i] < 0x80 ? name.Chars[i] : Cp437HighGlyphs[name.Chars[i] - 0x80];
+        if (n + 3 > MaxName) return false;
+        if (c < 0x80) {
+            encoded[n++] = static_cast<uint8_t>(c);
+        } else if (c < 0x800) {
+            encoded[n++] = static_cast<uint8_t>(0xC0 | c >> 6);
+            encoded[n++] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+        } else {
+            encoded[n++] = static_cast<uint8_t>(0xE0 | c >> 12);
+            encoded[n++] = static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F));
+            encoded[n++] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+        }
+    }
+    return length == n && SameDosName(stored, TextRef(encoded, n));
+}
 
 // The offset of the end record: the last signature from which a record
 // with its comment reaches exactly the end of the file. Searched from the
@@ -87,6 +115,7 @@ ZipListing ReadDirectory(int16_t handle, ZipLookup* lookups, uint8_t count) {
         uint8_t header[CentralSize];
         if (endOffset - at < CentralSize || !ReadAt(handle, at, header, CentralSize)) return ZipListing::Damaged;
         if (Word32(header) != CentralSignature) return ZipListing::Damaged;
+        bool utf8 = (Word16(header + 8) & Utf8Flag) != 0;
         uint32_t crc = Word32(header + 16), packedSize = Word32(header + 20), size = Word32(header + 24);
         uint16_t nameLength = Word16(header + 28);
         uint32_t fields = static_cast<uint32_t>(nameLength) + Word16(header + 30) + Word16(header + 32);
@@ -102,7 +131,7 @@ ZipListing ReadDirectory(int16_t handle, ZipLookup* lookups, uint8_t count) {
             if (!ReadAt(handle, at + CentralSize, name, nameLength)) return ZipListing::Damaged;
             for (uint8_t k = 0; k < count; ++k) {
                 ZipLookup& lookup = lookups[k];
-                if (lookup.Name.Length != nameLength || !SameDosName(name, lookup.Name)) continue;
+                if (!SameStoredName(name, nameLength, utf8, lookup.Name)) continue;
                 if (!LocalHeaderFits(handle, localOffset, packedSize, nameLength, directoryOffset))
                     return ZipListing::Damaged;
                 ++lookup.Listed;

@@ -150,6 +150,35 @@ TEST(ZipDirectory, ArchivesThatHoldNothing) {
     }
 }
 
+// Names beyond ASCII: stored in UTF-8 when the flag says so, in code page
+// 437 otherwise; the program names them in code page 437.
+TEST(ZipDirectory, NamesStoredInUtf8OrCodePage437) {
+    const std::string utf8 = "CR\xC3\xA8ME.HOF", cp437 = "CR\x8A" "ME.HOF";
+    const std::string looked = "cr\x8A" "me.hof";
+    struct Case {
+        const char* what;
+        Member member;
+        uint16_t listed;
+    };
+    Member flagged{utf8, Hall};
+    flagged.Flags = 0x0800;
+    const std::vector<Case> cases = {
+        {"UTF-8, flagged", flagged, 1},
+        {"code page 437, not flagged", {cp437, Hall}, 1},
+        {"UTF-8 not flagged, as Info-ZIP stores it", {utf8, Hall}, 1},
+        {"another name in UTF-8", {"CR\xC3\xA9ME.HOF", Hall}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ziptest::WorkDirectory dir;
+        dir.Write("X.ZIP", ziptest::Build(Archive{{c.member}}));
+        ZipLookup lookup{TextRef(reinterpret_cast<const uint8_t*>(looked.data()), static_cast<uint16_t>(looked.size())),
+                         0, 0, 0};
+        ASSERT_EQ(ReadZipDirectory("X.ZIP", &lookup, 1), ZipListing::Read);
+        EXPECT_EQ(lookup.Listed, c.listed);
+    }
+}
+
 TEST(ZipDirectory, EndRecordFoundBehindACommentThatLooksLikeOne) {
     Archive commented = Abbey();
     // A comment holding an end record's signature, and one as long as a

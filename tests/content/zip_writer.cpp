@@ -58,7 +58,7 @@ Bytes Build(const Archive& archive) {
         offsets.push_back(static_cast<uint32_t>(out.size()));
         Put32(out, 0x04034B50);
         Put16(out, 10);  // version needed
-        Put16(out, 0);   // flags
+        Put16(out, m.Flags);
         Put16(out, 0);   // stored
         Put16(out, 0);
         Put16(out, 0x21);
@@ -76,7 +76,7 @@ Bytes Build(const Archive& archive) {
         Put32(out, 0x02014B50);
         Put16(out, 20);
         Put16(out, 10);
-        Put16(out, 0);
+        Put16(out, m.Flags);
         Put16(out, 0);
         Put16(out, 0);
         Put16(out, 0x21);

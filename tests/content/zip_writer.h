@@ -19,6 +19,7 @@ struct Member {
     int64_t ListedSize = -1;
     int64_t ListedCrc = -1;
     uint16_t StartDisk = 0;
+    uint16_t Flags = 0;  // general purpose flags (800h: the name is UTF-8)
 };
 
 struct Archive {
