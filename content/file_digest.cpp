@@ -1,14 +1,8 @@
 #include "content/file_digest.h"
 
 #include "content/crc.h"
+#include "content/little_endian.h"
 #include "platform/platform.h"
-
-namespace {
-
-// Static, not on the stack: the menu's whole call chain has 3 KB on DOS.
-uint8_t ReadBuffer[512];
-
-}  // namespace
 
 bool DigestFile(TextRef name, FileDigest& digest) {
     digest = FileDigest{0, 0, 0};
@@ -17,7 +11,7 @@ bool DigestFile(TextRef name, FileDigest& digest) {
     bool whole = false;
     while (true) {
         uint16_t done = 0;
-        if (ReadFile(handle, ReadBuffer, sizeof ReadBuffer, done) != 0) break;
+        if (ReadFile(handle, ContentBuffer, ContentBufferSize, done) != 0) break;
         if (done == 0) {
             whole = true;
             break;
@@ -25,8 +19,8 @@ bool DigestFile(TextRef name, FileDigest& digest) {
         // A file of 4 GiB or more cannot equal any member an archive lists.
         if (digest.Size > 0xFFFFFFFFu - done) break;
         digest.Size += done;
-        digest.Crc32 = Crc32(digest.Crc32, ReadBuffer, done);
-        digest.Crc16 = Crc16(digest.Crc16, ReadBuffer, done);
+        digest.Crc32 = Crc32(digest.Crc32, ContentBuffer, done);
+        digest.Crc16 = Crc16(digest.Crc16, ContentBuffer, done);
     }
     CloseFile(handle);
     return whole;

@@ -1,6 +1,8 @@
 #include "content/little_endian.h"
 #include "platform/platform.h"
 
+uint8_t ContentBuffer[ContentBufferSize];
+
 bool ReadAt(int16_t handle, uint32_t offset, uint8_t* buffer, uint16_t count) {
     uint32_t position = 0;
     if (SeekFile(handle, static_cast<int32_t>(offset), FromStart, position) != 0 || position != offset) return false;

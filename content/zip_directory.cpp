@@ -22,9 +22,6 @@ constexpr uint16_t MaxName = 36;
 // General purpose flag 11: the stored name is UTF-8, else code page 437.
 constexpr uint16_t Utf8Flag = 0x0800;
 
-// Static, not on the stack: the menu's whole call chain has 3 KB on DOS.
-uint8_t TailBuffer[512];
-
 // The stored name equals the program's name (code page 437) regardless
 // of case: as UTF-8 when the flag says so; without the flag as code page
 // 437, or as UTF-8, which archivers on UTF-8 systems store unflagged.
@@ -56,13 +53,13 @@ bool FindEndRecord(int16_t handle, uint32_t fileSize, uint32_t& endOffset) {
     if (fileSize < EndSize) return false;
     uint32_t lowest = fileSize - EndSize > MaxComment ? fileSize - EndSize - MaxComment : 0;
     uint32_t above = fileSize - EndSize + 1;  // candidates lie below this
-    constexpr uint16_t Step = sizeof TailBuffer - 3;
+    constexpr uint16_t Step = ContentBufferSize - 3;
     while (above > lowest) {
         uint32_t from = above - lowest > Step ? above - Step : lowest;
         uint16_t span = static_cast<uint16_t>(above - from + 3);
-        if (!ReadAt(handle, from, TailBuffer, span)) return false;
+        if (!ReadAt(handle, from, ContentBuffer, span)) return false;
         for (uint32_t at = above; at-- > from;) {
-            if (Word32(TailBuffer + (at - from)) != EndSignature) continue;
+            if (Word32(ContentBuffer + (at - from)) != EndSignature) continue;
             uint8_t record[EndSize];
             if (!ReadAt(handle, at, record, EndSize)) return false;
             if (at + EndSize + Word16(record + 20) == fileSize) {
