@@ -19,6 +19,12 @@ int Short(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 
 constexpr int RepeatIndex = 121;  // "rep" among the string capabilities
 constexpr char EcmaRepeat[] = "%p1%c\033[%p2%{1}%-%db";
+constexpr int ScrollRegionIndex = 3;  // "csr"
+constexpr char EcmaScrollRegion[] = "\033[%i%p1%d;%p2%dr";
+constexpr int CursorAddressIndex = 10;  // "cup"
+constexpr int ColorEraseIndex = 28;     // "bce" among the booleans
+constexpr int RestoreCursorIndex = 126;  // "rc"
+constexpr int SaveCursorIndex = 128;     // "sc"
 
 TerminalEntry ReadEntry(const char* path) {
     int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -32,7 +38,15 @@ TerminalEntry ReadEntry(const char* path) {
         if (size == sizeof data) break;
     }
     close(fd);
-    return {TerminfoColors(data, size), TerminfoRepeats(data, size)};
+    TerminalEntry entry;
+    entry.Colors = TerminfoColors(data, size);
+    entry.Repeats = TerminfoRepeats(data, size);
+    entry.CursorAddress = TerminfoString(data, size, CursorAddressIndex);
+    entry.ScrollRegion = TerminfoString(data, size, ScrollRegionIndex, EcmaScrollRegion);
+    entry.ColorErase = TerminfoFlag(data, size, ColorEraseIndex);
+    entry.SaveCursor = TerminfoString(data, size, SaveCursorIndex, "\0337") &&
+                       TerminfoString(data, size, RestoreCursorIndex, "\0338");
+    return entry;
 }
 
 // dir/x/term, then dir/78/term (the hexadecimal form some systems use).
@@ -91,23 +105,36 @@ int TerminfoColors(const uint8_t* data, size_t size) {
     return value < 0 ? NoColorsNumber : value;
 }
 
-bool TerminfoRepeats(const uint8_t* data, size_t size) {
+bool TerminfoFlag(const uint8_t* data, size_t size, int index) {
+    if (TerminfoColors(data, size) == NotAnEntry) return false;
+    int nameSize = Short(data + 2), boolCount = Short(data + 4);
+    if (index >= boolCount) return false;
+    size_t at = 12 + static_cast<size_t>(nameSize) + static_cast<size_t>(index);
+    return at < size && data[at] == 1;
+}
+
+bool TerminfoString(const uint8_t* data, size_t size, int index, const char* wanted) {
     if (TerminfoColors(data, size) == NotAnEntry) return false;
     int magic = Short(data);
     int nameSize = Short(data + 2), boolCount = Short(data + 4), numberCount = Short(data + 6);
     int stringCount = Short(data + 8), tableSize = Short(data + 10);
-    if (numberCount < 0 || stringCount <= RepeatIndex || tableSize <= 0) return false;
+    if (numberCount < 0 || stringCount <= index || tableSize <= 0) return false;
     size_t numbers = 12 + static_cast<size_t>(nameSize) + static_cast<size_t>(boolCount);
     if (numbers % 2 != 0) ++numbers;
     size_t offsets = numbers + static_cast<size_t>(numberCount) * (magic == WideMagic ? 4 : 2);
     size_t table = offsets + static_cast<size_t>(stringCount) * 2;
     if (table + static_cast<size_t>(tableSize) > size) return false;
-    int at = Short(data + offsets + RepeatIndex * 2);
+    int at = Short(data + offsets + index * 2);
     if (at < 0 || at >= tableSize) return false;
     const char* text = reinterpret_cast<const char*>(data + table + at);
     size_t room = static_cast<size_t>(tableSize - at);
-    return strnlen(text, room) == sizeof EcmaRepeat - 1 && std::memcmp(text, EcmaRepeat, sizeof EcmaRepeat - 1) == 0;
+    size_t length = strnlen(text, room);
+    if (length == room) return false;  // not terminated inside the table
+    if (wanted == nullptr) return true;
+    return length == std::strlen(wanted) && std::memcmp(text, wanted, length) == 0;
 }
+
+bool TerminfoRepeats(const uint8_t* data, size_t size) { return TerminfoString(data, size, RepeatIndex, EcmaRepeat); }
 
 TerminalEntry LookUpTerminal(const char* term) {
     if (term == nullptr || *term == 0 || std::strchr(term, '/') != nullptr) return {};
@@ -157,13 +184,65 @@ uint8_t ChooseVideoMode(const char* noColor, const char* term) {
     return ChooseVideoMode(noColor, term, LookUpTerminal(term));
 }
 
-bool ChooseRepeat(const TerminalEntry& entry, const char* tmux, const char* sty) {
-    auto set = [](const char* v) { return v != nullptr && *v != 0; };
-    return entry.Repeats && !set(tmux) && !set(sty);
+bool CannotPlaceCursor(const char* term, const TerminalEntry& entry) {
+    if (term == nullptr || *term == 0 || std::strcmp(term, "dumb") == 0) return true;
+    return entry.Colors != NotAnEntry && !entry.CursorAddress;
 }
 
-bool ChooseRepeatAny(bool repeat, const char* xtermVersion) {
-    return repeat && xtermVersion != nullptr && *xtermVersion != 0;
+namespace {
+
+// Fields of /proc/PID/stat: the name, the parent and the controlling
+// terminal. False when the process cannot be read.
+bool ReadStat(long pid, char* name, size_t nameRoom, long& parent, long& tty) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[1024];
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return false;
+    text[n] = 0;
+    // "pid (name) state ppid pgrp session tty_nr ...": the name may hold
+    // blanks and parentheses, so it ends at the last ')'.
+    char* open = std::strchr(text, '(');
+    char* close = std::strrchr(text, ')');
+    if (open == nullptr || close == nullptr || close < open) return false;
+    size_t length = static_cast<size_t>(close - open - 1);
+    if (length >= nameRoom) length = nameRoom - 1;
+    std::memcpy(name, open + 1, length);
+    name[length] = 0;
+    char state = 0;
+    long group = 0, session = 0;
+    return std::sscanf(close + 1, " %c %ld %ld %ld %ld", &state, &parent, &group, &session, &tty) == 5;
 }
+
+}  // namespace
+
+const char* TerminalCreator() {
+    static char creator[64];
+    creator[0] = 0;
+    char name[64];
+    long parent = 0, ownTty = 0;
+    if (!ReadStat(static_cast<long>(getpid()), name, sizeof name, parent, ownTty) || ownTty == 0) return creator;
+    for (int depth = 0; depth < 64 && parent > 1; ++depth) {
+        long next = 0, tty = 0;
+        if (!ReadStat(parent, name, sizeof name, next, tty)) return creator;
+        if (tty != ownTty) {
+            std::snprintf(creator, sizeof creator, "%s", name);
+            return creator;
+        }
+        parent = next;
+    }
+    return creator;
+}
+
+bool IsXterm(const char* term, const char* xtermVersion, const char* creator) {
+    auto set = [](const char* v) { return v != nullptr && *v != 0; };
+    return set(term) && std::strncmp(term, "xterm", 5) == 0 && set(xtermVersion) && creator != nullptr &&
+           std::strcmp(creator, "xterm") == 0;
+}
+
+bool ChooseRepeat(const TerminalEntry& entry, bool xterm) { return xterm && entry.Repeats; }
 
 }  // namespace console

@@ -184,17 +184,78 @@ TEST(TerminfoTest, RepeatCapability) {
     EXPECT_FALSE(TerminfoRepeats(junk, sizeof junk));
 }
 
-TEST(TerminfoTest, RepeatOnlyWithoutAMultiplexer) {
+// REP only on xterm itself: TERM, XTERM_VERSION and the program on the
+// other side of the terminal all say xterm. Any one of them alone may be
+// inherited from another terminal.
+TEST(TerminfoTest, RepeatOnlyOnXtermItself) {
+    struct Case {
+        const char* term;
+        const char* version;
+        const char* creator;
+        bool xterm;
+    };
+    const Case cases[] = {
+        {"xterm-256color", "XTerm(379)", "xterm", true},
+        {"xterm", "XTerm(390)", "xterm", true},
+        {"xterm-256color", "XTerm(379)", "gnome-terminal-", false},  // started from an xterm shell
+        {"xterm-256color", "XTerm(379)", "konsole", false},
+        {"xterm-256color", "XTerm(379)", "tmux: server", false},
+        {"xterm-256color", "XTerm(379)", "sshd", false},
+        {"xterm-256color", "XTerm(379)", "", false},
+        {"xterm-256color", nullptr, "xterm", false},
+        {"xterm-256color", "", "xterm", false},
+        {"rxvt-unicode-256color", "XTerm(379)", "xterm", false},
+        {nullptr, "XTerm(379)", "xterm", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsXterm(c.term, c.version, c.creator), c.xterm)
+            << (c.term ? c.term : "(no TERM)") << " " << (c.version ? c.version : "-") << " " << c.creator;
     TerminalEntry repeats{256, true}, plain{256, false};
-    EXPECT_TRUE(ChooseRepeat(repeats, nullptr, nullptr));
-    EXPECT_TRUE(ChooseRepeat(repeats, "", ""));
-    EXPECT_FALSE(ChooseRepeat(repeats, "/tmp/tmux-0/default,1,0", nullptr));
-    EXPECT_FALSE(ChooseRepeat(repeats, nullptr, "1234.pts-0.host"));
-    EXPECT_FALSE(ChooseRepeat(plain, nullptr, nullptr));
-    EXPECT_TRUE(ChooseRepeatAny(true, "XTerm(379)"));
-    EXPECT_FALSE(ChooseRepeatAny(true, nullptr));
-    EXPECT_FALSE(ChooseRepeatAny(true, ""));
-    EXPECT_FALSE(ChooseRepeatAny(false, "XTerm(379)"));
+    EXPECT_TRUE(ChooseRepeat(repeats, true));
+    EXPECT_FALSE(ChooseRepeat(repeats, false));
+    EXPECT_FALSE(ChooseRepeat(plain, true));
+    // The test runs in no xterm: whatever made its terminal, it is named.
+    EXPECT_FALSE(IsXterm("xterm-256color", "XTerm(379)", TerminalCreator()) &&
+                 std::getenv("XTERM_VERSION") == nullptr);
+}
+
+// A terminal that cannot place the cursor cannot show the screen.
+TEST(TerminfoTest, TerminalsThatCannotPlaceTheCursor) {
+    TerminalEntry withCup{256, false, true}, withoutCup{256, false, false}, none{};
+    EXPECT_TRUE(CannotPlaceCursor(nullptr, none));
+    EXPECT_TRUE(CannotPlaceCursor("", none));
+    EXPECT_TRUE(CannotPlaceCursor("dumb", withoutCup));
+    EXPECT_TRUE(CannotPlaceCursor("dumb", none));
+    EXPECT_TRUE(CannotPlaceCursor("printer", withoutCup));
+    EXPECT_FALSE(CannotPlaceCursor("xterm", withCup));
+    EXPECT_FALSE(CannotPlaceCursor("unknown-to-terminfo", none)) << "taken for an ANSI terminal";
+    if (LookUpColors("xterm-256color") == NotAnEntry) GTEST_SKIP() << "no system terminfo";
+    EXPECT_TRUE(CannotPlaceCursor("dumb", LookUpTerminal("dumb")));
+    EXPECT_FALSE(CannotPlaceCursor("vt100", LookUpTerminal("vt100")));
+}
+
+// The capabilities the presenter takes from the system's entries.
+TEST(TerminfoTest, SystemEntriesCapabilities) {
+    if (LookUpColors("xterm-256color") == NotAnEntry) GTEST_SKIP() << "no system terminfo";
+    struct Case {
+        const char* term;
+        bool cup, csr, bce, save;
+    };
+    const Case cases[] = {
+        {"xterm-256color", true, true, true, true},
+        {"tmux-256color", true, true, false, true},
+        {"linux", true, true, true, true},
+        {"vt100", true, true, false, true},
+        {"dumb", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        TerminalEntry e = LookUpTerminal(c.term);
+        if (e.Colors == NotAnEntry) continue;
+        EXPECT_EQ(e.CursorAddress, c.cup) << c.term;
+        EXPECT_EQ(e.ScrollRegion, c.csr) << c.term;
+        EXPECT_EQ(e.ColorErase, c.bce) << c.term;
+        EXPECT_EQ(e.SaveCursor, c.save) << c.term;
+    }
 }
 
 TEST(TerminfoTest, SystemEntriesThatRepeat) {
