@@ -45,7 +45,17 @@ struct Terminal {
     // repeat only ASCII characters, so a run of "░" goes out as REP only on
     // a terminal known to repeat every character.
     bool RepeatAny = false;
+    // Erasing (EL, ED) fills in the current background colour (bce).
+    bool ColorErase = false;
+    // The terminal takes a scroll region (DECSTBM) and index / reverse index.
+    bool ScrollRegion = true;
+    // The terminal saves and restores the cursor (DECSC, DECRC: ESC 7, ESC 8).
+    bool SaveCursor = true;
 };
+
+// The terminal row that shows video row y, or 0 when none does: a terminal
+// of fewer than 25 rows shows rows 1 to Rows - 1 and row 25 on its last row.
+int TerminalRow(const Terminal& terminal, int y);
 
 // What the terminal shows, as far as the presenter knows.
 struct Display {
@@ -85,12 +95,19 @@ struct Frame {
     const uint8_t* Cells;  // the 4,000 bytes of video memory
     int CursorX, CursorY;  // the logical cursor (from 1)
     CursorLook Look;
+    // After a child: only these cells (one flag a cell, row by row) are
+    // written, every one of them, and nothing else is touched; null for a
+    // normal present.
+    const bool* Only = nullptr;
+    // With Only: the terminal's cursor stays where the child left it.
+    bool KeepCursor = false;
 };
 
 // Appends to out the bytes that make the terminal show frame: the cells
 // that differ from display (all of them where it knows nothing), then the
-// cursor at the logical cursor, in its look. Appends nothing when the
-// terminal already shows the frame. display is updated to match.
+// cursor at the logical cursor, in its look (a hidden cursor is not moved).
+// Appends nothing when the terminal already shows the frame. display is
+// updated to match.
 void Present(Display& display, const Terminal& terminal, const Frame& frame, Output& out);
 
 // Appends what gives the terminal back in the state it was found in:

@@ -69,9 +69,12 @@ TEST_F(PresenterTest, FirstPresentPaintsTheWholeScreen) {
     Report("first full screen (title, background, help)", bytes);
     ExpectShown(menu);
     EXPECT_FALSE(model->CursorVisible());
+    EXPECT_FALSE(model->Autowrap());
+    // A hidden cursor is not moved; shown, it goes to the logical cursor.
+    EXPECT_NE(Bytes().substr(bytes - 3), "\x1b[H");
+    Show(menu, 1, 1, CursorLook::Underline);
     EXPECT_EQ(model->CursorRow(), 1);
     EXPECT_EQ(model->CursorColumn(), 1);
-    EXPECT_FALSE(model->Autowrap());
     // Rows 2..24 are 23 x 80 three-byte characters; little more is allowed.
     EXPECT_LT(bytes, 23 * 80 * 3 + 80 + 160 + 400u);
 
@@ -88,10 +91,12 @@ TEST_F(PresenterTest, NothingChangedWritesNothing) {
     size_t bytes = Show(list);
     Report("present with nothing changed", bytes);
     EXPECT_EQ(bytes, 0u);
-    // Only the cursor moved: just the move.
-    bytes = Show(list, 1, 4, CursorLook::Hidden);
-    EXPECT_EQ(Bytes(), "\x1b[4H");
+    // Only the cursor moved: nothing while it is hidden, then just the
+    // move and showing it.
     EXPECT_EQ(Show(list, 1, 4, CursorLook::Hidden), 0u);
+    Show(list, 1, 4, CursorLook::Default);
+    EXPECT_EQ(Bytes(), "\x1b[4H\x1b[?25h");
+    EXPECT_EQ(Show(list, 1, 4, CursorLook::Default), 0u);
 }
 
 TEST_F(PresenterTest, HighlightMoveInsideThePage) {
@@ -99,6 +104,7 @@ TEST_F(PresenterTest, HighlightMoveInsideThePage) {
     Video moved = screens::PickList(1, 6);
     size_t bytes = Show(moved);
     Report("highlight move inside the page", bytes);
+    if (std::getenv("FWY_SHOW_BYTES")) std::printf("%s\n", Escaped(Bytes()).c_str());
     ExpectShown(moved);
     EXPECT_LE(bytes, 100u);
     // The two lines, nothing else: each line's 29 characters once.
@@ -135,6 +141,7 @@ TEST_F(PresenterTest, PageChange) {
     Video page = screens::PickList(18, 18);
     size_t bytes = Show(page);
     Report("page change (18 lines rewritten)", bytes);
+    if (std::getenv("FWY_SHOW_BYTES")) std::printf("%s\n", Escaped(Bytes()).c_str());
     ExpectShown(page);
     EXPECT_LE(bytes, 800u);
 
@@ -161,9 +168,13 @@ TEST_F(PresenterTest, ASmallerTerminalShowsWhatFits) {
     SetUpTerminal(20, 60);
     Video list = screens::PickList(1, 3);
     Show(list, 70, 24, CursorLook::Underline);
-    ExpectShown(list);  // the visible part
-    EXPECT_EQ(model->CursorRow(), 20);
+    ExpectShown(list);  // the visible part: rows 1 to 19, and row 25 on row 20
+    EXPECT_EQ(model->At(20, 3).Ch, U'\u25C4') << "the help line on the last row";
+    EXPECT_EQ(model->CursorRow(), 19) << "row 24 is not shown: the cursor stands above";
     EXPECT_EQ(model->CursorColumn(), 60);
+    Show(list, 5, 25, CursorLook::Underline);
+    EXPECT_EQ(model->CursorRow(), 20) << "row 25 is the last row";
+    EXPECT_EQ(model->CursorColumn(), 5);
     Video down = screens::PickList(2, 18);
     Show(down);
     ExpectShown(down);
@@ -333,7 +344,7 @@ TEST_F(PresenterTest, RepeatShortensRuns) {
     blanks.Write(60, 2, 0x07, "ab   cd");
     Show(blanks);
     ExpectShown(blanks);
-    EXPECT_EQ(Bytes(), "\x1b[2;60H\x1b[37;40mab   cd\x1b[H") << Escaped(Bytes());
+    EXPECT_EQ(Bytes(), "\x1b[2;60H\x1b[37;40mab   cd") << Escaped(Bytes());
 }
 
 // Where REP is known to repeat ASCII only, runs of "░" are written out
@@ -372,7 +383,8 @@ TEST_F(PresenterTest, ATerminalIgnoringRepeatMisplacesNothing) {
                 const uint8_t* cell = list.Cells + (y - 1) * 160 + (x - 1) * 2;
                 bool startsRun = x == 1 || cell[0] != cell[-2] || cell[1] != cell[-1];
                 if (!startsRun) continue;
-                ASSERT_EQ(model->At(y, x), model::Expected(cell[0], cell[1], false, true)) << x << "," << y;
+                ASSERT_TRUE(model::LooksAlike(model->At(y, x), model::Expected(cell[0], cell[1], false, true)))
+                    << x << "," << y;
             }
     }
 }

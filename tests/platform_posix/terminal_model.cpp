@@ -47,6 +47,20 @@ void TerminalModel::Feed(const std::string& bytes) {
                 i += 2;
                 continue;
             }
+            if (next == '7') {  // save the cursor (and the pen)
+                savedRow_ = row_;
+                savedColumn_ = column_;
+                savedPen_ = pen_;
+                i += 2;
+                continue;
+            }
+            if (next == '8') {  // restore them
+                row_ = savedRow_;
+                column_ = savedColumn_;
+                pen_ = savedPen_;
+                i += 2;
+                continue;
+            }
             if (next != '[') {
                 errors_.push_back(std::string("unknown ESC ") + next);
                 i += 2;
@@ -78,6 +92,11 @@ void TerminalModel::Feed(const std::string& bytes) {
         if (c == '\n') {
             if (row_ == bottom_) ScrollUp(top_, bottom_);
             else if (row_ < rows_) ++row_;
+            ++i;
+            continue;
+        }
+        if (c == '\b') {
+            if (column_ > 1) --column_;
             ++i;
             continue;
         }
@@ -243,14 +262,26 @@ Cell Expected(uint8_t ch, uint8_t attribute, bool mono, bool utf8) {
     return cell;
 }
 
+// A blank shows only its background (unless it is underlined or in
+// reverse video): its foreground and intensity do not matter.
+bool LooksAlike(const Cell& got, const Cell& want) {
+    if (got == want) return true;
+    if (want.Ch != U' ' || got.Ch != U' ') return false;
+    auto blankOnly = [](const console::Pen& p) { return !p.Underline && !p.Reverse; };
+    return blankOnly(want.Pen) && blankOnly(got.Pen) && want.Pen.Background == got.Pen.Background;
+}
+
 std::string Mismatch(const TerminalModel& terminal, const uint8_t* video, bool mono, bool utf8) {
-    int rows = std::min(terminal.Rows(), 25), columns = std::min(terminal.Columns(), 80);
-    for (int y = 1; y <= rows; ++y)
+    int columns = std::min(terminal.Columns(), 80);
+    for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= columns; ++x) {
+            // A terminal of fewer than 25 rows shows row 25 on its last row.
+            int row = terminal.Rows() >= 25 ? y : (y == 25 ? terminal.Rows() : (y < terminal.Rows() ? y : 0));
+            if (row == 0) continue;
             const uint8_t* cell = video + (y - 1) * 160 + (x - 1) * 2;
             Cell want = Expected(cell[0], cell[1], mono, utf8);
-            const Cell& got = terminal.At(y, x);
-            if (!(got == want)) {
+            const Cell& got = terminal.At(row, x);
+            if (!LooksAlike(got, want)) {
                 char text[160];
                 std::snprintf(text, sizeof text, "cell (%d, %d): U+%04X fg %d bg %d, want U+%04X fg %d bg %d", x, y,
                               static_cast<unsigned>(got.Ch), got.Pen.Foreground, got.Pen.Background,

@@ -1,4 +1,5 @@
-// A small model of an ANSI terminal (xterm-like, background colour erase)
+// A small model of an ANSI terminal (xterm-like, background colour erase;
+// a terminal of fewer than 25 rows shows video row 25 on its last row)
 // that understands what the presenter sends, so that tests can check the
 // bytes by the screen they produce. Anything else it is sent is recorded
 // as an error.
@@ -55,6 +56,8 @@ private:
     int row_ = 1, column_ = 1;
     int top_ = 1, bottom_;
     console::Pen pen_;
+    int savedRow_ = 1, savedColumn_ = 1;
+    console::Pen savedPen_;
     bool visible_ = true;
     int style_ = -1;
     bool autowrap_ = true;
@@ -68,6 +71,10 @@ private:
 
 // What the terminal must show for a video memory cell.
 Cell Expected(uint8_t ch, uint8_t attribute, bool mono, bool utf8);
+
+// Whether a cell shows as the wanted one: the same, or both blanks in one
+// background (a blank's foreground does not show).
+bool LooksAlike(const Cell& got, const Cell& want);
 
 // The first cell (row, column) where the model differs from the video
 // memory, as text, or empty when the visible part matches.

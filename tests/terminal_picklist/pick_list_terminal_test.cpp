@@ -92,8 +92,11 @@ bool ListShows(const Screen& screen, int top, int highlighted) {
         const int y = 3 + r;
         if (screen.Text(26, y, 29) != " " + ExpectedEntry(top + r - 1) + " ") return false;
         const int bg = r == highlighted ? AnsiRed : AnsiBlue;
+        // A blank shows no foreground: only the characters' is checked.
         for (int x : {26, 27, 40, 54})
-            if (screen.At(x, y).bg != bg || !screen.At(x, y).BrightForeground(AnsiBrightWhite)) return false;
+            if (screen.At(x, y).bg != bg ||
+                (screen.At(x, y).ch != " " && !screen.At(x, y).BrightForeground(AnsiBrightWhite)))
+                return false;
     }
     return true;
 }
