@@ -27,6 +27,9 @@ void AppendDecimal(Text<50>& text, int16_t value) {
 }  // namespace
 
 void ShowBanner() {
+    // The whole screen is drawn anew: on a terminal, what the tools wrote
+    // goes as it does from DOS video memory.
+    ClearScreen();
     ClearBox(1, 1, 80, 25, LightGrey, Black);
     ClearRow(1, Black, LightGrey);
     WriteText(1, 1, "Rebagger Archive Conversion Utility for FWYMenu");

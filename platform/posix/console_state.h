@@ -30,6 +30,20 @@ struct ConsoleState {
     Display Shown;
     Output Out;
 
+    // After a child the terminal shows the child's output: until the
+    // program clears the screen, a present sends only the cells written
+    // since the child ended (told by a change from the video memory as it
+    // was then), and the cursor only once the program has moved it.
+    bool AfterChild = false;
+    uint8_t ChildVideo[ScreenBytes];
+    int ChildCursorX = 0, ChildCursorY = 0;
+    bool CursorMoved = false;
+    bool Written[ScreenColumns * ScreenRows];  // changed since the child
+    bool Sent[ScreenColumns * ScreenRows];     // written and sent since
+    bool Paint[ScreenColumns * ScreenRows];    // this present's cells
+
+    long long LastPresentNs = 0;  // CLOCK_MONOTONIC of the last present
+
     // Bytes read from the terminal and not yet decoded, and the scan code
     // owed for an extended key (ReadKeyChar answered 0 for it).
     uint8_t Input[64];
@@ -46,5 +60,8 @@ void PresentScreen(Output& out);
 
 // Presents the video memory and writes it.
 void PresentAndWrite();
+
+// The child has ended: its output stays on the terminal.
+void KeepChildOutput();
 
 }  // namespace console

@@ -34,6 +34,19 @@ size_t SplitTail(char* tail, char** words, size_t capacity) {
 
 namespace {
 
+// A SIGTERM while a child runs goes on to the child; the program ends
+// with 143 once the child has ended, doing nothing more.
+constexpr int TerminatedStatus = 143;
+volatile sig_atomic_t childPid = 0;
+volatile sig_atomic_t terminated = 0;
+
+void PassTermination(int) {
+    int e = errno;
+    terminated = 1;
+    if (childPid > 0) kill(static_cast<pid_t>(childPid), SIGTERM);
+    errno = e;
+}
+
 // The path and the tail as the disk and the child spell them: a code page
 // 437 character takes up to 3 bytes of UTF-8.
 char pathText[3 * PathCapacity + 1];
@@ -94,6 +107,18 @@ int16_t RunProgram(TextRef path, TextRef tail) {
     collect.sa_handler = SIG_DFL;
     sigemptyset(&collect.sa_mask);
     sigaction(SIGCHLD, &collect, &beforeChild);
+    // A SIGTERM ignored when the program started stays ignored.
+    struct sigaction pass{}, beforeTerm{};
+    sigaction(SIGTERM, nullptr, &beforeTerm);
+    const struct sigaction* startTerm = StartDisposition(SIGTERM);
+    const bool passTerm = (startTerm ? startTerm : &beforeTerm)->sa_handler != SIG_IGN;
+    if (passTerm) {
+        pass.sa_handler = PassTermination;
+        sigemptyset(&pass.sa_mask);
+        sigaction(SIGTERM, &pass, nullptr);
+    }
+    terminated = 0;
+    childPid = 0;
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -104,6 +129,8 @@ int16_t RunProgram(TextRef path, TextRef tail) {
 
     int16_t result = ProgramNotStarted;
     if (error == 0) {
+        childPid = pid;
+        if (terminated) kill(pid, SIGTERM);
         int status = 0;
         pid_t waited;
         do {
@@ -115,12 +142,18 @@ int16_t RunProgram(TextRef path, TextRef tail) {
         }
     }
 
+    childPid = 0;
+    if (terminated) {
+        if (owned) EndAtOnce(TerminatedStatus);
+        _exit(TerminatedStatus);
+    }
+    if (passTerm) sigaction(SIGTERM, &beforeTerm, nullptr);
     sigaction(SIGCHLD, &beforeChild, nullptr);
     sigaction(SIGQUIT, &beforeQuit, nullptr);
     sigaction(SIGINT, &beforeInt, nullptr);
-    // The child may have written anywhere on the terminal, and changed the
-    // directory.
-    if (owned) Forget(Console.Shown);
+    // The child may have written anywhere on the terminal (its output
+    // stays), and changed the directory.
+    if (owned) KeepChildOutput();
     ForgetDirectoryListing();
     return result;
 }

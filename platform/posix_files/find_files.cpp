@@ -153,7 +153,11 @@ bool RegularFile(const std::string& directory, std::string_view disk, time_t& mo
 // The next match of the listing that is still a regular file.
 bool NextListed(Search& search, std::string& cp437, time_t& modified) {
     const std::string& entries = search.Names->Entries;
+    unsigned count = 0;
     while (search.Position < entries.size()) {
+        // Matches that are links or of unknown type are each looked up: a
+        // long run of them is a long search too.
+        if (readProgress && (++count & 1023) == 0) readProgress();
         size_t at = search.Position;
         size_t nameLength = static_cast<unsigned char>(entries[at]);
         std::string_view name(entries.data() + at + 1, nameLength);

@@ -10,6 +10,7 @@
 // platform operation that changes a directory must call it too.
 void ForgetDirectoryListing();
 
-// Called when a directory read begins and then every 1,024 entries, so
-// that a long read can show the screen. None by default.
+// Called when a directory read begins and then every 1,024 entries (read,
+// or gone through by a search), so that a long search can show the
+// screen. None by default.
 void SetDirectoryReadProgress(void (*progress)());
