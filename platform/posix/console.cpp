@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include <langinfo.h>
 #include <unistd.h>
@@ -78,13 +79,12 @@ void RefuseUnusableTerminal() {
     DecideTerminal();
     const char* term = std::getenv("TERM");
     if (!CannotPlaceCursor(term, decidedEntry)) return;
-    char line[256];
-    const char* name = program_invocation_short_name;
+    std::string line = program_invocation_short_name;
     if (term == nullptr || *term == 0)
-        std::snprintf(line, sizeof line, "%s: cannot show its screen: TERM is not set, so the cursor cannot be placed\n", name);
+        line += ": cannot show its screen: TERM is not set, so the cursor cannot be placed\n";
     else
-        std::snprintf(line, sizeof line, "%s: cannot show its screen: the terminal \"%s\" cannot place the cursor\n", name, term);
-    ssize_t ignored = write(2, line, std::strlen(line));
+        line += std::string(": cannot show its screen: the terminal \"") + term + "\" cannot place the cursor\n";
+    ssize_t ignored = write(2, line.data(), line.size());
     (void)ignored;
     _exit(UnusableTerminalStatus);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -52,12 +53,13 @@ TerminalEntry ReadEntry(const char* path) {
 // dir/x/term, then dir/78/term (the hexadecimal form some systems use).
 TerminalEntry LookInDirectory(const char* dir, const char* term) {
     if (dir == nullptr || *dir == 0) return {};
-    char path[4096];
-    std::snprintf(path, sizeof path, "%s/%c/%s", dir, term[0], term);
-    TerminalEntry entry = ReadEntry(path);
+    std::string path = std::string(dir) + "/" + term[0] + "/" + term;
+    TerminalEntry entry = ReadEntry(path.c_str());
     if (entry.Colors != NotAnEntry) return entry;
-    std::snprintf(path, sizeof path, "%s/%02x/%s", dir, static_cast<unsigned char>(term[0]), term);
-    return ReadEntry(path);
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
+    path = std::string(dir) + "/" + hex + "/" + term;
+    return ReadEntry(path.c_str());
 }
 
 constexpr const char* SystemDirectories[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
@@ -229,7 +231,7 @@ const char* TerminalCreator() {
         long next = 0, tty = 0;
         if (!ReadStat(parent, name, sizeof name, next, tty)) return creator;
         if (tty != ownTty) {
-            std::snprintf(creator, sizeof creator, "%s", name);
+            std::memcpy(creator, name, sizeof creator);
             return creator;
         }
         parent = next;
