@@ -16,6 +16,7 @@
 // (FFh, FFh) until the program writes it, and, when FWY_DOUBLE_TIMES names
 // a file of "NAME SECONDS" lines, the files named there get those times.
 // Exit status: the program's exit code.
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -92,18 +93,24 @@ int16_t Serve(SearchRecord& record) {
     return 0;
 }
 
+// The times DOSBox's run left, for the files of the same names in any case.
 void SetTimes() {
     const char* file = std::getenv("FWY_DOUBLE_TIMES");
     if (!file) return;
+    std::map<std::string, long> times;
     std::ifstream in(file);
     std::string name;
     long seconds;
-    while (in >> name >> seconds) {
-        struct stat st {};
-        if (stat(name.c_str(), &st) != 0) continue;
-        utimbuf times{seconds, seconds};
-        utime(name.c_str(), &times);
+    while (in >> name >> seconds) times[Upper(name)] = seconds;
+    DIR* dir = opendir(".");
+    if (!dir) return;
+    while (struct dirent* entry = readdir(dir)) {
+        auto at = times.find(Upper(entry->d_name));
+        if (at == times.end()) continue;
+        utimbuf stamp{at->second, at->second};
+        utime(entry->d_name, &stamp);
     }
+    closedir(dir);
 }
 
 int16_t RunChild(const testdouble::RunRecord& run) {

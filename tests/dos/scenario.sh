@@ -38,6 +38,28 @@ placeholder_tool() {
   for t in "$@"; do [ -e "$work/BIN/$t" ] || cp "$work/BIN/CODE.COM" "$work/BIN/$t"; done
 }
 
+# fake_tool NAME CODE: on both sides a program that does nothing and ends
+# with CODE (on DOS five bytes: MOV AX,4C00h+CODE; INT 21h).
+fake_tool() {
+  printf "\\xb8\\x$(printf %02x "$2")\\x4c\\xcd\\x21" > "$work/BIN/$1"
+  linux_tools
+  rm -f "$linux_path/$1"
+  printf '#!/bin/sh\nexit %d\n' "$2" > "$linux_path/$1"
+  chmod +x "$linux_path/$1"
+}
+
+# The Linux side's PATH: a directory of its own with the stand-ins built
+# with the programs (made once; fake_tool replaces one of them).
+linux_tools() {
+  [ "$linux_path" = "$work/LINUX" ] && return
+  linux_path=$work/LINUX
+  mkdir -p "$linux_path"
+  local t
+  for t in COMMAND.COM PKZIP.EXE PKUNZIP.EXE PKUNPAK.EXE GOLF.EXE; do
+    [ -e "$build/bin/$t" ] && ln -s "$build/bin/$t" "$linux_path/$t"
+  done
+}
+
 # key NAME...: BIOS key words (character low, scan code high).
 key() {
   local k w

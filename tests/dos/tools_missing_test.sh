@@ -10,6 +10,7 @@ case_missing() {  # code tool...
     shift
     scenario_setup
     course ALPHA
+    rm -f "$work"/BIN/{PKUNZIP,PKZIP,GOLF}.EXE
     placeholder_tool "$@"
     # The DOS build's own stand-ins of the tools left out go too.
     for t in PKUNZIP.EXE PKZIP.EXE GOLF.EXE; do [[ " $* " == *" $t "* ]] || rm -f "$work/BIN/$t"; done
