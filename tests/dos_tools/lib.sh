@@ -10,7 +10,7 @@
 #   expect_rc NAME CODE; expect_out NAME TEXT; check COND MESSAGE
 set -uo pipefail
 src=$1
-build=$2
+build=$(cd "$2" && pwd)
 tools=$build/dos-tools
 failures=0
 
