@@ -82,7 +82,7 @@ bool DecodeToTemporary(const arc::MemberHeader& header, std::span<const uint8_t>
     int fd;
     {
         SignalsHeld held;  // so that one arriving in between can't leave it behind unnoticed
-        fd = tools::CreateTemporary(".PKUNPAK.", index, locked, temp);
+        fd = tools::CreateTemporary(kTemporaryPrefix, index, locked, temp);
         if (fd >= 0) Temporaries->push_back(temp);
     }
     if (fd < 0) {

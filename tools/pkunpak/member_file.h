@@ -12,6 +12,9 @@
 
 namespace pkunpak {
 
+// The temporary files' names begin with it (tools::CreateTemporary).
+constexpr char kTemporaryPrefix[] = ".PKUNPAK.";
+
 // Decodes the member into temporary file number `index` (see
 // tools::CreateTemporary), gives it the member's date and time and flushes
 // it. False with `error` set, and no temporary left, when that fails.

@@ -32,7 +32,7 @@
 namespace {
 
 constexpr int AllUnpacked = 0;
-constexpr int NotAllUnpacked = 1;
+constexpr int NothingUnpacked = 1;
 constexpr int CannotStart = 2;
 
 const char* Program = "PKUNPAK";
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
 
     if (wanted.find('.') == std::string::npos) wanted += ".ARC";
     bool locked = tools::LockCurrentDirectory();
-    if (locked) tools::RemoveNumberedLeftovers(".PKUNPAK.");
+    if (locked) tools::RemoveNumberedLeftovers(pkunpak::kTemporaryPrefix);
     tools::DirectoryNames here;
     std::string archiveName = here.Find(wanted);
     if (archiveName.empty()) {
@@ -219,11 +219,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (archive.empty()) {
         Complain(archiveName + " is empty: not an ARC archive");
-        return NotAllUnpacked;
+        return NothingUnpacked;
     }
     std::vector<Member> members;
     int problems = CheckArchive(archive, archiveName, here, members);
     if (problems == 0 && UnpackAll(archive, members, locked)) return AllUnpacked;
     Complain(archiveName + " not unpacked: nothing was written");
-    return NotAllUnpacked;
+    return NothingUnpacked;
 }
