@@ -20,8 +20,9 @@ namespace {
 class PresenterTest : public ::testing::Test {
 protected:
     void SetUpTerminal(int rows, int columns, bool mono = false, bool utf8 = true, bool repeat = false,
-                       bool repeatAny = true) {
+                       bool repeatAny = true, bool colorErase = false) {
         terminal = Terminal{rows, columns, utf8, mono, repeat, repeat && repeatAny};
+        terminal.ColorErase = colorErase;
         model = std::make_unique<model::TerminalModel>(rows, columns);
         model->Fill(U'?', Pen{});  // whatever the shell left
         StartDisplay(display);
@@ -33,9 +34,10 @@ protected:
     void SetUp() override { SetUpTerminal(25, 80); }
 
     // Presents and feeds the bytes to the model; answers the byte count.
-    size_t Show(const Video& video, int x = 1, int y = 1, CursorLook look = CursorLook::Hidden) {
+    size_t Show(const Video& video, int x = 1, int y = 1, CursorLook look = CursorLook::Hidden,
+                const bool* only = nullptr, bool keepCursor = false) {
         out->Length = 0;
-        Present(display, terminal, Frame{video.Cells, x, y, look}, *out);
+        Present(display, terminal, Frame{video.Cells, x, y, look, only, keepCursor}, *out);
         model->Feed(*out);
         return out->Length;
     }
@@ -265,7 +267,7 @@ TEST_F(PresenterTest, RandomChangesAlwaysEndOnTheRightScreen) {
     const int sizes[][2] = {{25, 80}, {24, 80}, {30, 120}, {10, 40}};
     for (int variant = 0; variant < 8; ++variant) {
         const auto& size = sizes[variant % 4];
-        SetUpTerminal(size[0], size[1], size[1] == 120, size[0] != 24, variant >= 4);
+        SetUpTerminal(size[0], size[1], size[1] == 120, size[0] != 24, variant >= 4, true, variant % 2 == 1);
         Video v = screens::PickList(1, 1);
         for (int step = 0; step < 200; ++step) {
             switch (random() % 5) {
@@ -386,5 +388,209 @@ TEST_F(PresenterTest, ATerminalIgnoringRepeatMisplacesNothing) {
                 ASSERT_TRUE(model::LooksAlike(model->At(y, x), model::Expected(cell[0], cell[1], false, true)))
                     << x << "," << y;
             }
+    }
+}
+
+namespace {
+
+// The screen ShowTitle leaves: the title bar, everything else blanks in
+// the console attribute.
+Video TitleScreen() {
+    Video v;
+    v.Fill(1, 1, 80, 25, ' ', 0x07);
+    v.Fill(1, 1, 80, 1, ' ', screens::Title);
+    v.Write(30, 1, screens::Title, " FWY Course Menu 5.0 ");
+    return v;
+}
+
+}  // namespace
+
+// On a terminal with bce, blank tails and cleared screens are erased in the
+// pen's colour; without it, a coloured blank is written out.
+TEST_F(PresenterTest, ErasesInThePensColourOnlyWhereTheTerminalHasBce) {
+    for (bool bce : {true, false}) {
+        SCOPED_TRACE(bce ? "bce" : "no bce");
+        SetUpTerminal(25, 80, false, true, false, true, bce);
+        Show(screens::PickList(1, 1));
+        Video title = TitleScreen();
+        size_t bytes = Show(title);
+        Report(bce ? "list to a cleared screen, bce" : "list to a cleared screen, no bce", bytes);
+        ExpectShown(title);
+        bool erased = Bytes().find("\x1b[J") != std::string::npos;
+        EXPECT_EQ(erased, bce) << Escaped(Bytes());
+        if (bce) {
+            EXPECT_LT(bytes, 40u) << Escaped(Bytes());
+        }
+        Forget(display);
+        bytes = Show(title);
+        Report(bce ? "cleared screen repainted whole, bce" : "cleared screen repainted whole, no bce", bytes);
+        ExpectShown(title);
+        if (bce) {
+            EXPECT_LT(bytes, 100u) << Escaped(Bytes());
+        }
+        // A row whose tail is blanks in a colour: erased to its end.
+        Video notice = title;
+        notice.Fill(1, 25, 80, 25, ' ', 0x4E);
+        notice.Write(1, 25, 0x4E, " Could not pack abc: its files stay unpacked. Press any key... ");
+        Show(notice);
+        ExpectShown(notice);
+        EXPECT_EQ(Bytes().find("\x1b[K") != std::string::npos, bce) << Escaped(Bytes());
+    }
+    // A terminal wider or taller than 80 x 25 keeps its margins in the
+    // default colours: no erase in a colour reaches there.
+    SetUpTerminal(30, 100, false, true, false, true, true);
+    Show(screens::PickList(1, 1));
+    Video title = TitleScreen();
+    title.Fill(1, 2, 80, 25, ' ', 0x17);
+    Show(title);
+    ExpectShown(title);
+    for (int y = 1; y <= 30; ++y)
+        for (int x = (y <= 25 ? 81 : 1); x <= 100; ++x) ASSERT_EQ(model->At(y, x).Pen, Pen{}) << x << "," << y;
+}
+
+// Short moves: line feeds down, backspaces left; a blank is written in the
+// pen at hand whatever its foreground.
+TEST_F(PresenterTest, CheapestMovesAndBlanksInThePenAtHand) {
+    Video v = TitleScreen();
+    Show(v);
+    Video changed = v;
+    changed.Write(10, 5, 0x07, "a");
+    changed.Write(10, 6, 0x07, "b");
+    Show(changed);
+    ExpectShown(changed);
+    // The blanks were erased in the title's foreground: the first
+    // character sets its own; then a line feed and a backspace.
+    EXPECT_EQ(Bytes(), "\x1b[5;10H\x1b[37ma\n\bb") << Escaped(Bytes());
+
+    // A blank in another foreground on the same background: no colour set.
+    Video blanks = changed;
+    blanks.Write(20, 8, 0x07, "x");
+    blanks.Write(21, 8, 0x0E, " ");
+    blanks.Write(22, 8, 0x07, "y");
+    Show(changed);
+    Show(blanks);
+    ExpectShown(blanks);
+    EXPECT_EQ(Bytes().find("\x1b[") , Bytes().rfind("\x1b[")) << "one move, no colour: " << Escaped(Bytes());
+}
+
+// After a child only the given cells are written; the rest of what the
+// terminal shows (the child's output) stays, and the cursor stays where
+// the child left it unless the program moved it.
+TEST_F(PresenterTest, OnlyTheGivenCellsAfterAChild) {
+    Video title = TitleScreen();
+    Show(title, 1, 2, CursorLook::Underline);
+    model->Feed("\x1b[mtool output\r\nmore output");  // the child writes
+    const int childRow = model->CursorRow(), childColumn = model->CursorColumn();
+    Forget(display);
+
+    bool only[2000] = {};
+    EXPECT_EQ(Show(title, 1, 2, CursorLook::Underline, only, true), std::string("\x1b[?25h").size())
+        << "nothing written, nothing moved: " << Escaped(Bytes());
+    EXPECT_EQ(model->CursorRow(), childRow);
+    EXPECT_EQ(model->CursorColumn(), childColumn);
+
+    Video notice = title;
+    notice.Fill(1, 25, 80, 25, ' ', 0x4E);
+    notice.Write(1, 25, 0x4E, " Could not unpack abc ");
+    for (int x = 1; x <= 80; ++x) only[24 * 80 + x - 1] = true;
+    Show(notice, 1, 2, CursorLook::Underline, only, true);
+    EXPECT_EQ(model->At(2, 1).Ch, U't') << "the child's output stays";
+    EXPECT_EQ(model->At(3, 5).Ch, U' ');
+    EXPECT_EQ(model->At(3, 1).Ch, U'm');
+    EXPECT_EQ(model->At(25, 2).Ch, U'C');
+    EXPECT_EQ(model->At(25, 80).Pen.Background, 41);
+    EXPECT_EQ(model->CursorRow(), childRow) << "the cursor goes back where the child left it";
+    EXPECT_EQ(model->CursorColumn(), childColumn);
+    EXPECT_TRUE(model->Errors().empty()) << model->Errors().front();
+
+    // The program moves the cursor: it goes there.
+    Show(notice, 23, 25, CursorLook::Underline, only, false);
+    EXPECT_EQ(model->CursorRow(), 25);
+    EXPECT_EQ(model->CursorColumn(), 23);
+    EXPECT_EQ(model->At(2, 1).Ch, U't');
+}
+
+// Random screens presented cell by cell after a child: the given cells
+// come out right, every other cell keeps what the child wrote.
+TEST_F(PresenterTest, RandomCellsAfterAChildTouchNothingElse) {
+    std::mt19937 random(1311);
+    for (int variant = 0; variant < 4; ++variant) {
+        SetUpTerminal(variant == 3 ? 24 : 25, 80, false, true, variant >= 2, true, variant % 2 == 1);
+        Video v = screens::PickList(1, 1);
+        Show(v);
+        model->Fill(U'#', Pen{});
+        Forget(display);
+        bool only[2000] = {};
+        for (int step = 0; step < 60; ++step) {
+            for (int n = random() % 40; n >= 0; --n) {
+                int x = 1 + random() % 80, y = 1 + random() % 25;
+                int length = 1 + random() % 12;
+                uint8_t ch = random() % 3 == 0 ? ' ' : static_cast<uint8_t>(random());
+                uint8_t attribute = static_cast<uint8_t>(random());
+                for (int i = 0; i < length && x + i <= 80; ++i) {
+                    v.Put(x + i, y, ch, attribute);
+                    only[(y - 1) * 80 + x + i - 1] = true;
+                }
+            }
+            Show(v, 1, 1, CursorLook::Hidden, only, true);
+            ASSERT_TRUE(model->Errors().empty()) << model->Errors().front();
+            for (int y = 1; y <= 25; ++y) {
+                int row = terminal.Rows >= 25 ? y : (y == 25 ? terminal.Rows : (y < terminal.Rows ? y : 0));
+                if (row == 0) continue;
+                for (int x = 1; x <= 80; ++x) {
+                    const uint8_t* cell = v.Cells + (y - 1) * 160 + (x - 1) * 2;
+                    if (only[(y - 1) * 80 + x - 1])
+                        ASSERT_TRUE(model::LooksAlike(model->At(row, x), model::Expected(cell[0], cell[1], false, true)))
+                            << "variant " << variant << " step " << step << " cell " << x << "," << y;
+                    else
+                        ASSERT_EQ(model->At(row, x).Ch, U'#') << "variant " << variant << " step " << step << " cell " << x
+                                                              << "," << y;
+                }
+            }
+        }
+    }
+}
+
+// The bytes of one play cycle as a terminal of the bench's kind sees them:
+// the list, a cleared screen for each of three tool runs, nothing for the
+// two deletes, the list again; the terminal given to each child and taken
+// back. The figures are reported beside the per-key ones.
+TEST_F(PresenterTest, BytesOfAPlayCycle) {
+    struct Kind {
+        const char* name;
+        bool repeat;
+    };
+    for (Kind kind : {Kind{"xterm-256color, bce", false}, Kind{"xterm itself, bce and REP", true}}) {
+        SetUpTerminal(25, 80, false, true, kind.repeat, true, true);
+        Video list = screens::PickList(1, 1);
+        Show(list);
+        size_t total = 0;
+        auto child = [&] {
+            out->Length = 0;
+            AppendRelease(display, *out);
+            total += out->Length;
+            Forget(display);
+            out->Length = 0;
+            AppendTake(*out);
+            total += out->Length;
+        };
+        bool nothing[2000] = {};
+        Video title = TitleScreen();
+        total += Show(title, 1, 2, CursorLook::Underline);  // PKUNZIP.EXE
+        child();
+        total += Show(title, 1, 2, CursorLook::Underline);  // GOLF.EXE, after a clear
+        child();
+        total += Show(title, 1, 2, CursorLook::Underline);  // PKZIP.EXE, after a clear
+        child();
+        for (int del = 0; del < 2; ++del) {
+            total += Show(title, 1, 2, CursorLook::Underline, nothing, true);
+            child();
+        }
+        total += Show(list);  // the list, drawn whole
+        ExpectShown(list);
+        Report((std::string("play cycle, ") + kind.name).c_str(), total);
+        if (kind.repeat) {
+            EXPECT_LE(total, 6058u / 2) << "half the peer's bytes";
+        }
     }
 }
