@@ -8,7 +8,8 @@
 //   fwy_console_probe state FILE          signals, mask and terminal modes
 //   fwy_console_probe interrupt-parent    SIGINT and SIGQUIT to the parent, exit 7
 //   fwy_console_probe console FILE        keys read, one per line; q stops
-//                                         with 5, r runs "state FILE.child"
+//                                         with 5, b writes row 25 and stops
+//                                         with 6, r runs "state FILE.child"
 //                                         between the two swaps
 //   fwy_console_probe job FILE            "console FILE" as a job-control
 //                                         shell runs it: when it stops, the
@@ -58,6 +59,10 @@ int Console(const char* file) {
         uint8_t key = ReadKeyChar();
         AppendLine(file, std::to_string(key));
         if (key == 'q') StopProgram(5);
+        if (key == 'b') {  // something on row 25 too: the end scrolls a line
+            WriteRow(25, "BOTTOM ROW");
+            StopProgram(6);
+        }
         if (key == 'r') {
             char self[4096];
             ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);

@@ -212,6 +212,30 @@ TEST(ConsoleOnTerminalTest, CtrlCEndsTheProgramAsCtrlBreak) {
     EXPECT_TRUE(probe.Keys().empty());
 }
 
+// The end leaves the cursor at column 1 under the lowest row that holds
+// anything (row 1 here), or, when that is row 25, on the last row after a
+// line feed that scrolls the screen up one line.
+TEST(ConsoleOnTerminalTest, TheEndLeavesTheCursorUnderTheScreen) {
+    {
+        ProbeOnTerminal probe;
+        ASSERT_TRUE(probe.UntilShown("PROBE READY"));
+        probe.Type("q");
+        EXPECT_EQ(probe.Wait(), 5);
+        const std::string& out = probe.Output();
+        EXPECT_NE(out.find("\x1b[2;1H\x1b[m"), std::string::npos) << "row 2, column 1";
+    }
+    {
+        ProbeOnTerminal probe;
+        ASSERT_TRUE(probe.UntilShown("PROBE READY"));
+        probe.Type("b");
+        EXPECT_EQ(probe.Wait(), 6);
+        const std::string& out = probe.Output();
+        size_t bottom = out.find("BOTTOM ROW");
+        ASSERT_NE(bottom, std::string::npos);
+        EXPECT_NE(out.find("\x1b[25;1H\n", bottom), std::string::npos) << "the last row, then a line feed";
+    }
+}
+
 TEST(ConsoleOnTerminalTest, TerminationRestoresTheTerminal) {
     ProbeOnTerminal probe;
     ASSERT_TRUE(probe.UntilShown("PROBE READY"));
