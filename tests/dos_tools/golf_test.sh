@@ -82,4 +82,16 @@ expect_out keys "Round given up; no score recorded."
 check '[ "$(cat "$d/KEYS/ABBEY.HOF")" = "$hall_before" ]' "a round given up is not recorded"
 expect_rc usage 1
 expect_out usage "Usage: GOLF [NAME]"
+
+# The unattended round's clubs typed from a file give the same round, and
+# the name typed after it (blanks trimmed, a wrong key rubbed out) goes
+# into the hall.
+new_batch
+case_dir TYPED; cp "$orig/ABBEY.FWY" "$orig/ABBEY.HOF" "$d/TYPED/"
+{ output auto | sed -n 's/.*Club? \([0-9]\)$/\1/p' | tr -d '\n'; printf ' Ann Lee\bx\be \r'; } > "$d/TYPED/KEYS.TXT"
+run 'C:\BIN\RC.COM C:\R\TYPED C:\BIN\GOLF.EXE < KEYS.TXT'
+dos_run
+expect_rc typed 0
+expect_out typed "Your name for the Hall of Fame? "
+check 'grep -qx "$score $today Ann Lee" "$d/TYPED/ABBEY.HOF"' "the typed round is in the hall under the typed name: $(cat "$d/TYPED/ABBEY.HOF")"
 finish

@@ -6,7 +6,7 @@
 #                             # into BUILD_DIR/dos-tools), $d is C:\D; a course
 #                             # in $orig: ABBEY.FWY, ABBEY.HOF
 #   rc NAME PROGRAM ARGS...   # queue a run of a tool (C:\D is current)
-#   dos_run                   # runs the batch in DOSBox
+#   dos_run                   # runs the batch in DOSBox (new_batch for another)
 #   expect_rc NAME CODE; expect_out NAME TEXT; check COND MESSAGE
 set -uo pipefail
 src=$1
@@ -24,6 +24,11 @@ dos_setup() {
   mkdir -p "$orig"
   awk -v seed=7 -v holes=9 -v title="Abbey Fields" -f "$src/tools/golf/make-course.awk" > "$orig/ABBEY.FWY"
   printf 'HOF 1\r\n68 1994-05-02 Arnold\r\n' > "$orig/ABBEY.HOF"
+  new_batch
+}
+
+# Starts the batch anew, for another DOSBox run after one.
+new_batch() {
   batch=$work/D/T.BAT
   printf '@ECHO OFF\r\nSET PATH=C:\\BIN\r\nSET COMSPEC=C:\\BIN\\COMMAND.COM\r\n' > "$batch"
 }
