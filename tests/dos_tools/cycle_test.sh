@@ -42,7 +42,7 @@ z=$d/PLAY/ABBEY.ZIP
 check 'unzip -tq "$z" >/dev/null' "the played course's archive reads whole"
 check '[ "$(unzip -Z1 "$z" | tr "\n" " ")" = "ABBEY.FWY ABBEY.HOF " ]' "it holds the course and its hall"
 check 'cmp -s <(unzip -p "$z" ABBEY.FWY) "$orig/ABBEY.FWY"' "the course is as it was"
-check 'unzip -p "$z" ABBEY.HOF | grep -q " Cycle$" && unzip -p "$z" ABBEY.HOF | grep -q " Arnold$"' "the new round is in the hall beside the old"
+check 'unzip -p "$z" ABBEY.HOF | grep " Cycle$" >/dev/null && unzip -p "$z" ABBEY.HOF | grep " Arnold$" >/dev/null' "the new round is in the hall beside the old"
 check '[ "$(ls "$d/PLAY" | tr "\n" " ")" = "ABBEY.ZIP BIRCH.ZIP " ]' "no loose file is left: $(ls "$d/PLAY" | tr '\n' ' ')"
 check 'cmp -s "$d/PLAY/BIRCH.ZIP" "$orig/BIRCH.ZIP"' "another course is untouched"
 z=$d/CONVERT/COURSE.ZIP

@@ -104,7 +104,8 @@ check() {  # CONDITION-COMMAND... -- message
   if ! eval "${@:1:$#-1}"; then fail "$message"; fi
 }
 
-# What a run wrote (DOS keeps its names in upper case).
+# What a run wrote (DOS keeps its names in upper case). Greps read their
+# input whole: with pipefail, one that stops early fails the pipe.
 output() { tr -d '\r' 2>/dev/null < "$work/R/${1^^}.OUT"; }
 
 expect_rc() {
@@ -114,7 +115,7 @@ expect_rc() {
 }
 
 expect_out() {
-  output "$1" | grep -qF -- "$2" || fail "$1: output lacks \"$2\": $(output "$1")"
+  output "$1" | grep -F -- "$2" >/dev/null || fail "$1: output lacks \"$2\": $(output "$1")"
 }
 
 finish() {

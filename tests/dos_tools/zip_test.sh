@@ -84,7 +84,7 @@ z=$d/NEW/ABBEY.ZIP
 check 'unzip -tq "$z" >/dev/null' "Info-ZIP reads the new archive whole"
 check '[ "$(unzip -Z1 "$z" | tr "\n" " ")" = "ABBEY.FWY ABBEY.HOF " ]' "the new archive lists the two files"
 check 'cmp -s <(member "$z" ABBEY.FWY) "$orig/ABBEY.FWY" && cmp -s <(member "$z" ABBEY.HOF) "$orig/ABBEY.HOF"' "members hold the files"
-check 'unzip -Zl "$z" ABBEY.FWY | grep -q "stor 94-May-02 10:20"' "stored, with the file's date and time: $(unzip -Zl "$z" ABBEY.FWY)"
+check 'unzip -Zl "$z" ABBEY.FWY | grep "stor 94-May-02 10:20" >/dev/null' "stored, with the file's date and time: $(unzip -Zl "$z" ABBEY.FWY)"
 check '[ -e "$d/NEW/ABBEY.FWY" ] && [ ! -e "$d/NEW/ABBEY.\$\$\$" ]' "the files stay, no temporary is left"
 
 expect_rc zupd 0
@@ -95,7 +95,7 @@ check 'unzip -tq "$z" >/dev/null' "Info-ZIP reads the updated archive whole: $(u
 check '[ "$(unzip -Z1 "$z" | tr "\n" " ")" = "ABBEY.FWY EXTRA.TXT - ABBEY.HOF " ]' "the old members kept, abbey.hof replaced: $(unzip -Z1 "$z" | tr '\n' ' ')"
 check 'cmp -s <(member "$z" ABBEY.HOF) "$orig/NEW.HOF"' "the replaced member holds the new hall"
 check 'cmp -s <(member "$z" ABBEY.FWY) "$orig/ABBEY.FWY" && [ "$(member "$z" -)" = data ]' "kept members as they were"
-check 'unzip -Zv "$z" ABBEY.FWY | grep -q "compression method: *deflated"' "a deflated member stays deflated"
+check 'unzip -Zv "$z" ABBEY.FWY | grep "compression method: *deflated" >/dev/null' "a deflated member stays deflated"
 
 expect_rc znone 1
 expect_out znone "No file(s) found: *.XYZ"
