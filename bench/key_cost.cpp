@@ -17,7 +17,7 @@
 #include <ctime>
 #include <vector>
 
-#include "menu/menu.h"
+#include "menu/menu_screen.h"
 #include "picklist/pick_list.h"
 #include "platform/platform.h"
 #include "platform/posix/presenter.h"
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     DetectVideoSegment();
     SetColorScheme();
     ShowMenuScreen();
-    PickCourse();
+    PickCourse(MenuColors);
     if (samples.empty()) return 1;
     std::vector<long long> sorted = samples;
     std::sort(sorted.begin(), sorted.end());

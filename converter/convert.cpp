@@ -1,36 +1,27 @@
 #include "content/course_check.h"
 #include "converter/rebagger.h"
+#include "runtime/files.h"
+#include "runtime/interpreter.h"
+#include "runtime/tools.h"
 #include "screen/screen.h"
 
 SearchRecord ArchiveSearch{};
 
 namespace {
 
-// Whether base + extension is a file in the current directory. The search
-// is read to its end, which closes it: only a few searches can be open at
-// once, and the archive search must stay open for the whole run.
+// Whether base + extension is a file in the current directory.
 bool FileExists(TextRef base, TextRef extension) {
-    Text<16> pattern{};
-    Assign(pattern, base);
-    Append(pattern, extension);
-    SearchRecord record{};
-    int16_t status = FindFirstFile(pattern, ArchiveAttribute, record);
-    bool found = status == 0;
-    while (status == 0) status = FindNextFile(record);
-    return found;
+    Text<12> file{};
+    Assemble(file, base, extension);
+    return FileIsPresent(file);
 }
 
 }  // namespace
 
 void ConvertArchive(TextRef archiveName) {
     Assign(ArchiveInHand, archiveName);
-
-    PathText full{};
-    ExpandPath(archiveName, full);
-    PathText directory{};
     Text<8> base{};
-    Text<4> extension{};
-    SplitPath(full, directory, base, extension);
+    BaseNameOf(archiveName, base);
 
     // A course that is already there, packed or loose, is newer than its
     // old ARC: nothing of it is touched.
@@ -40,39 +31,28 @@ void ConvertArchive(TextRef archiveName) {
     ShowBanner();
 
     // The unpacker adds the .ARC extension itself.
-    Text<255> command{};
-    Assign(command, UnpackCommand);
-    Append(command, base);
-    int16_t status = RunCommand(command);
+    Text<24> arguments{};
+    Assemble(arguments, " -x ", base);
+    ToolRun unpacking = LocateAndRunTool(Unpacker, arguments);
 
     // The archive is deleted only once the course has come out of it:
     // every member its headers list lies here with its size and CRC-16.
-    if (status != 0 || !FileExists(base, ".FWY") || !ArcUnpackedWell(archiveName)) StopWithReport(UnpackFailed);
+    if (!RanWell(unpacking) || !FileExists(base, ".FWY") || !ArcUnpackedWell(archiveName))
+        StopWithReport(UnpackFailed);
 
-    Assign(command, "DEL ");
-    Append(command, archiveName);
-    RunCommand(command);
+    RunThroughInterpreter("DEL ", archiveName);
 
     // NAME.ARC is gone, so NAME.* takes only the unpacked files.
-    Assign(command, ZipCommand);
-    Append(command, base);
-    Append(command, " ");
-    Append(command, base);
-    Append(command, ".*");
-    RunCommand(command);
+    Assemble(arguments, " -a ", base, " ");
+    Append(arguments, base);
+    Append(arguments, ".*");
+    LocateAndRunTool("PKZIP.EXE", arguments);
 
     // The unpacked files go only once NAME.ZIP, read after the packer ran,
     // holds each of them with its size and CRC-32; otherwise they stay.
     if (!PackedWell(base)) StopWithReport(ZipNotCreated);
 
-    Assign(command, "DEL ");
-    Append(command, base);
-    Append(command, ".FWY");
-    RunCommand(command);
-    Assign(command, "DEL ");
-    Append(command, base);
-    Append(command, ".HOF");
-    RunCommand(command);
+    DeleteCourseFiles(base);
 }
 
 void RunRebagger() {

@@ -17,13 +17,9 @@ constexpr int16_t ZipNotCreated = 4;
 constexpr int16_t UnpackFailed = 5;
 constexpr int16_t CourseAlreadyThere = 6;
 
-// DOS cuts a command line at 79 characters. The commands hold bare tool and
-// file names, so the cut never takes anything in practice.
-constexpr uint16_t CommandLimit = 79;
-
-// Set by FindTools: "PKZIP.EXE -a " and the unpacker's name with " -x ".
-extern Text<80> ZipCommand;
-extern Text<80> UnpackCommand;
+// Set by FindTools: the unpacker's file name, "PKUNPAK.EXE" or
+// "PKXARC.COM".
+extern Text<12> Unpacker;
 // The name, as the directory search gave it, of the archive in hand.
 extern Text<255> ArchiveInHand;
 // The search for "*.ARC"; stays open while archives are converted.
@@ -40,16 +36,13 @@ void ShowBanner();
 // Shows the report for the code on row 3 and ends with that exit code.
 [[noreturn]] void StopWithReport(int16_t code);
 
-// Proves that PKZIP.EXE and an unpacker can be found and fills ZipCommand
-// and UnpackCommand, or stops with report 1 or 2.
+// Proves that PKZIP.EXE and an unpacker can be found and sets Unpacker, or
+// stops with report 1 or 2.
 void FindTools();
 
-// Converts one archive, named as the directory search gave it; stops with
-// report 6 when the course is already there (NAME.ZIP, or NAME.FWY or
+// Converts one archive, named as the directory search gave it, each tool
+// found again and run by its full path, as the menu runs its tools; stops
+// with report 6 when the course is already there (NAME.ZIP, or NAME.FWY or
 // NAME.HOF loose), report 5 when it was not unpacked, report 4 when the
 // ZIP does not hold the unpacked course.
 void ConvertArchive(TextRef archiveName);
-
-// Runs one command line through the command interpreter named by COMSPEC
-// and answers RunProgram's status.
-int16_t RunCommand(TextRef command);

@@ -9,21 +9,6 @@ namespace {
 constexpr uint8_t LightGrey = 7;
 constexpr uint8_t Black = 0;
 
-void AppendDecimal(Text<50>& text, int16_t value) {
-    int32_t v = value;
-    if (v < 0) {
-        AppendChar(text, '-');
-        v = -v;
-    }
-    uint8_t digits[6];
-    uint8_t n = 0;
-    do {
-        digits[n++] = static_cast<uint8_t>('0' + v % 10);
-        v /= 10;
-    } while (v > 0);
-    while (n > 0) AppendChar(text, digits[--n]);
-}
-
 }  // namespace
 
 void ShowBanner() {

@@ -1,6 +1,5 @@
-#include "menu/menu.h"
+#include "menu/exit_report.h"
 #include "menu/tools.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -19,12 +18,8 @@ const RequiredTool RequiredTools[] = {
 }  // namespace
 
 void CheckTools() {
-    // The whole PATH: a list cut short would hide the tools at its end.
-    PathText pathList;
-    GetEnvironment("PATH", pathList);
-    for (const RequiredTool& tool : RequiredTools) {
-        PathText found;
-        LocateOnPath(tool.Name, pathList, found);
-        if (found.Length == 0) ExitReport(tool.Missing);
-    }
+    // The same search as RunTool's, over the whole PATH: a list cut short
+    // would hide the tools at its end, and a tool that passes here runs.
+    for (const RequiredTool& tool : RequiredTools)
+        if (LocateTool(tool.Name).Length == 0) ExitReport(tool.Missing);
 }

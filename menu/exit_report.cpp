@@ -1,4 +1,6 @@
-#include "menu/menu.h"
+#include "menu/exit_report.h"
+
+#include "menu/menu_screen.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 

@@ -1,4 +1,4 @@
-#include "menu/menu.h"
+#include "menu/run_menu.h"
 
 int main() {
     RunMenu();

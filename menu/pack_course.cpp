@@ -1,11 +1,12 @@
 #include "content/course_check.h"
-#include "menu/messages.h"
 #include "menu/packing.h"
 #include "menu/tools.h"
+#include "runtime/files.h"
+#include "runtime/interpreter.h"
 
 bool PackCourseFiles(TextRef base) {
     Text<8> name = MakeText<8>(base);
-    Text<80> arguments = MakeText<80>(" -a ");
+    Text<24> arguments = MakeText<24>(" -a ");
     Append(arguments, name);
     AppendChar(arguments, ' ');
     Append(arguments, name);
@@ -21,22 +22,7 @@ bool PackCourseFiles(TextRef base) {
 }
 
 bool PackCourse(TextRef fileName) {
-    Text<79> name = MakeText<79>(fileName);
-    PathText fullPath, directory;
-    Text<8> base;
-    Text<4> extension;
-    ExpandPath(name, fullPath);
-    SplitPath(fullPath, directory, base, extension);
+    Text<8> base{};
+    BaseNameOf(fileName, base);
     return PackCourseFiles(base);
-}
-
-void DeleteCourseFiles(TextRef course) {
-    Text<88> command = MakeText<88>("DEL ");
-    Append(command, course);
-    Append(command, ".FWY");
-    RunShellCommand(command);
-    command = MakeText<88>("DEL ");
-    Append(command, course);
-    Append(command, ".HOF");
-    RunShellCommand(command);
 }

@@ -1,4 +1,5 @@
-#include "menu/menu.h"
+#include "menu/exit_report.h"
+#include "menu/menu_screen.h"
 #include "menu/messages.h"
 #include "menu/packing.h"
 #include "platform/platform.h"
@@ -24,7 +25,7 @@ void PackLooseCourses() {
     }
 
     Text<80> prompt = MakeText<80>(" Need to compress ");
-    AppendNumber(prompt, count);
+    AppendDecimal(prompt, count);
     Append(prompt, " course(s). Proceed? [Y/n]  ");
     ShowPrompt(prompt);
     // One key only: an extended key accepts on its 0, its scan code stays.
@@ -37,7 +38,7 @@ void PackLooseCourses() {
 
     if (failed > 0) {
         Text<80> notice = MakeText<80>(" ");
-        AppendNumber(notice, failed);
+        AppendDecimal(notice, failed);
         Append(notice, " course(s) could not be packed and stay unpacked. Press any key... ");
         ShowNotice(notice);
     }

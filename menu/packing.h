@@ -1,6 +1,7 @@
 // Moving courses between the packed form (NAME.ZIP) and the loose one
-// (NAME.FWY with NAME.HOF): packing loose courses at start, and unpacking,
-// playing and packing back a chosen course.
+// (NAME.FWY with NAME.HOF): packing loose courses at start
+// (pack_loose_courses.cpp, pack_course.cpp), and unpacking, playing and
+// packing back a chosen course (play_course.cpp).
 #pragma once
 
 #include "platform/text.h"
@@ -21,9 +22,6 @@ bool PackCourse(TextRef fileName);
 // them with its size and CRC-32; otherwise they stay and the answer is
 // false.
 bool PackCourseFiles(TextRef base);
-
-// DEL N.FWY, then DEL N.HOF.
-void DeleteCourseFiles(TextRef course);
 
 // Packs the course's loose files first, unpacks the course's own files,
 // runs the game and packs its hall back; the files are deleted only when

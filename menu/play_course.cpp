@@ -2,15 +2,9 @@
 #include "menu/messages.h"
 #include "menu/packing.h"
 #include "menu/tools.h"
+#include "runtime/interpreter.h"
 
 namespace {
-
-template <uint16_t Capacity>
-void Assemble(Text<Capacity>& text, TextRef a, TextRef b, TextRef c) {
-    Assign(text, a);
-    Append(text, b);
-    Append(text, c);
-}
 
 void CouldNotPack(TextRef course) {
     Text<80> notice;
@@ -21,8 +15,8 @@ void CouldNotPack(TextRef course) {
 }  // namespace
 
 void PlayCourse(TextRef courseName) {
-    Text<79> course = MakeText<79>(courseName);
-    Text<80> arguments;
+    TextRef course = Leading(courseName, 8);
+    Text<40> arguments;
 
     // Loose files of this course are newer than its archive (a pack that
     // failed, a game cut short): they go in first, or unpacking would put

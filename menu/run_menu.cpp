@@ -1,4 +1,7 @@
-#include "menu/menu.h"
+#include "menu/run_menu.h"
+
+#include "menu/exit_report.h"
+#include "menu/menu_screen.h"
 #include "menu/packing.h"
 #include "menu/tools.h"
 #include "picklist/pick_list.h"
@@ -13,7 +16,7 @@ void RunMenu() {
     PackLooseCourses();
     for (;;) {
         ShowMenuScreen();
-        Text<80> chosen = MakeText<80>(PickCourse());
+        Text<8> chosen = PickCourse(MenuColors);
         if (chosen.Length == 0) ExitReport(NormalEnd);
         PlayCourse(chosen);
     }

@@ -1,5 +1,4 @@
-#include "menu/menu.h"
-#include "screen/color_scheme.h"
+#include "menu/menu_screen.h"
 #include "screen/regions.h"
 #include "screen/screen.h"
 
@@ -19,6 +18,7 @@ constexpr uint8_t BackgroundPattern = 0xB0;  // light shade
 void ShowMenuScreen() {
     ShowTitle();
     FillBox(1, 2, 80, 24, 7, 0, BackgroundPattern);
-    ClearRow(25, TitleColors.Fg, TitleColors.Bg);
-    CenterText(25, TitleColors.Fg, TitleColors.Bg, HelpLine);
+    const ColorPair& colors = MenuColors.TitleColors;
+    ClearRow(25, colors.Fg, colors.Bg);
+    CenterText(25, colors.Fg, colors.Bg, HelpLine);
 }

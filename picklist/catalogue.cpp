@@ -2,9 +2,8 @@
 
 #include "picklist/heap_pool.h"
 #include "picklist/list_entry.h"
-#include "picklist/pick_list.h"
+#include "picklist/entry_line.h"
 #include "platform/platform.h"
-#include "screen/color_scheme.h"
 #include "screen/screen.h"
 
 namespace {
@@ -17,8 +16,9 @@ constexpr int32_t PoolReserve = 50;
 void LoadCatalogue(PickListState& state) {
     uint8_t x = static_cast<uint8_t>(state.WindowLeft + 1);
     uint8_t y = static_cast<uint8_t>(state.WindowTop);
-    WriteColored(x, y, FrameColors.Fg, FrameColors.Bg, "\xBE        \xD4");
-    WriteColored(static_cast<uint8_t>(x + 1), y, ItemColors.Fg, ItemColors.Bg, "Reading:");
+    const ColorScheme& colors = *state.Colors;
+    WriteColored(x, y, colors.FrameColors.Fg, colors.FrameColors.Bg, "\xBE        \xD4");
+    WriteColored(static_cast<uint8_t>(x + 1), y, colors.ItemColors.Fg, colors.ItemColors.Bg, "Reading:");
 
     MarkPool(state.PoolMark);
     state.CourseCount = 0;
@@ -32,13 +32,13 @@ void LoadCatalogue(PickListState& state) {
         status = FindNextFile(record);
     }
 
-    WriteColored(static_cast<uint8_t>(x + 1), y, ItemColors.Fg, ItemColors.Bg, "Courses:");
+    WriteColored(static_cast<uint8_t>(x + 1), y, colors.ItemColors.Fg, colors.ItemColors.Bg, "Courses:");
     if (state.CourseCount > 1) SortEntries(state, state.CourseCount);
     state.CurrentEntry = 1;
     state.CurrentRow = 1;
 
     if (state.CourseCount == 0) {
-        WriteColored(x, static_cast<uint8_t>(y + 1), HighlightColors.Fg, HighlightColors.Bg,
+        WriteColored(x, static_cast<uint8_t>(y + 1), colors.HighlightColors.Fg, colors.HighlightColors.Bg,
                      " No courses. Press ESCAPE... ");
         return;
     }

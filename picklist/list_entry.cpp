@@ -2,6 +2,7 @@
 
 #include "picklist/text_format.h"
 #include "platform/platform.h"
+#include "runtime/files.h"
 
 namespace {
 
@@ -17,12 +18,8 @@ TextRef MonthName(uint16_t month) {
 
 void BuildEntry(TextRef fileName, uint32_t packedTime, EntryBlock& block) {
     // The name field: only the base name of the expanded path counts.
-    PathText full;
-    PathText directory;
-    Text<8> name;
-    Text<4> extension;
-    ExpandPath(fileName, full);
-    SplitPath(full, directory, name, extension);
+    Text<8> name{};
+    BaseNameOf(fileName, name);
     StoreEntry(block, LowerCase(PadRight(name, 8, ' ')));
 
     FileTime stamp;

@@ -1,7 +1,6 @@
 #include "picklist/list_moves.h"
 
-#include "picklist/pick_list.h"
-#include "screen/color_scheme.h"
+#include "picklist/entry_line.h"
 #include "screen/regions.h"
 #include "screen/screen.h"
 
@@ -82,12 +81,13 @@ void PageDown(PickListState& s) {
 
 void ShowFirst(PickListState& s) {
     if (s.CurrentEntry == 1) return;
+    const ColorPair& item = s.Colors->ItemColors;
     for (int16_t r = 1; r <= ListLines; ++r) {
         if (r <= s.CourseCount)
             DrawEntryLine(s, r, r, false);
         else
-            WriteColored(static_cast<uint8_t>(s.WindowLeft + 1), static_cast<uint8_t>(s.WindowTop + r), ItemColors.Fg,
-                         ItemColors.Bg, RepeatChar(static_cast<uint8_t>(s.WindowRight - s.WindowLeft - 1), ' '));
+            WriteColored(static_cast<uint8_t>(s.WindowLeft + 1), static_cast<uint8_t>(s.WindowTop + r), item.Fg,
+                         item.Bg, RepeatChar(static_cast<uint8_t>(s.WindowRight - s.WindowLeft - 1), ' '));
     }
     s.CurrentEntry = 1;
     s.CurrentRow = 1;

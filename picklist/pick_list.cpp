@@ -4,7 +4,6 @@
 #include "picklist/heap_pool.h"
 #include "picklist/list_moves.h"
 #include "platform/platform.h"
-#include "screen/color_scheme.h"
 #include "screen/regions.h"
 #include "screen/screen.h"
 #include "screen/windows.h"
@@ -18,27 +17,18 @@ uint8_t ReadCommandKey() {
     }
 }
 
-void OpenPickWindow(PickListState& state) {
+void OpenPickWindow(PickListState& state, const ColorScheme& colors) {
+    state.Colors = &colors;
     state.WindowLeft = 25;
     state.WindowRight = static_cast<int16_t>(state.WindowLeft + 30);
     state.WindowTop = 3;
     state.WindowBottom = static_cast<int16_t>(state.WindowTop + 19);
     OpenWindow(static_cast<uint8_t>(state.WindowLeft), static_cast<uint8_t>(state.WindowTop),
-               static_cast<uint8_t>(state.WindowRight), static_cast<uint8_t>(state.WindowBottom), FrameColors.Fg,
-               FrameColors.Bg, 1);
+               static_cast<uint8_t>(state.WindowRight), static_cast<uint8_t>(state.WindowBottom), colors.FrameColors.Fg,
+               colors.FrameColors.Bg, 1);
 }
 
-void DrawEntryLine(const PickListState& state, int16_t entry, int16_t line, bool highlighted) {
-    Text<80> text{};
-    AppendChar(text, ' ');
-    Append(text, EntryText(EntryAt(state, entry)));
-    AppendChar(text, ' ');
-    const ColorPair& colors = highlighted ? HighlightColors : ItemColors;
-    WriteColored(static_cast<uint8_t>(state.WindowLeft + 1), static_cast<uint8_t>(state.WindowTop + line), colors.Fg,
-                 colors.Bg, text);
-}
-
-void HandleCommandKey(PickListState& state, uint8_t key, bool& done, Text<12>& result) {
+void HandleCommandKey(PickListState& state, uint8_t key, bool& done, Text<8>& result) {
     if (key >= FirstInitial && key <= LastInitial) {
         JumpToInitial(state, key);
         return;
@@ -67,13 +57,13 @@ void HandleCommandKey(PickListState& state, uint8_t key, bool& done, Text<12>& r
     }
 }
 
-Text<12> PickCourse() {
+Text<8> PickCourse(const ColorScheme& colors) {
     PickListState state;
-    Text<12> result{};
+    Text<8> result{};
     bool done = false;
 
     HideCursor();
-    OpenPickWindow(state);
+    OpenPickWindow(state, colors);
     LoadCatalogue(state);
     if (state.CourseCount == 0) {
         ReadCommandKey();

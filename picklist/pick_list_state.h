@@ -8,6 +8,7 @@
 
 #include "picklist/heap_pool.h"
 #include "platform/text.h"
+#include "screen/color_scheme.h"
 
 constexpr int16_t MaxCourses = 200;
 constexpr int16_t ListLines = 18;
@@ -27,6 +28,7 @@ struct PickListState {
     int16_t WindowTop;     // 3
     int16_t WindowRight;   // WindowLeft + 30
     int16_t WindowBottom;  // WindowTop + 19
+    const ColorScheme* Colors;  // the menu's scheme, handed to OpenPickWindow
     // Slots 1..MaxCourses; slots 1..CourseCount refer to their blocks.
     EntryBlock* CourseTable[MaxCourses];
     int16_t CourseCount;

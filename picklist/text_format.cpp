@@ -22,18 +22,7 @@ FormatText LowerCase(TextRef text) {
 }
 
 FormatText IntToText(int32_t value) {
-    // The magnitude in unsigned arithmetic, so that the most negative
-    // number needs no special case.
-    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    uint8_t digits[10];
-    uint8_t count = 0;
-    do {
-        digits[count++] = static_cast<uint8_t>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-
     FormatText result{};
-    if (value < 0) AppendChar(result, '-');
-    while (count > 0) AppendChar(result, digits[--count]);
+    AppendDecimal(result, value);
     return result;
 }

@@ -9,10 +9,12 @@
 
 #include "text.h"
 
-// DOS limits a file system path, the PATH list and a command tail to 79, 80
-// and 126 characters. Those limits are DOS's own: here a path cut short
-// names another file, so such texts get room for any path.
-constexpr uint16_t PathCapacity = 4096;
+// PathCapacity: the capacity of a text that holds a file system path, the
+// PATH list or a command tail. Each platform supplies its own figure (DOS's
+// own limits on DOS, room for any path on POSIX) in the capacities.h found
+// on its include path.
+#include "capacities.h"
+
 using PathText = Text<PathCapacity>;
 
 // ---- Run time and console -------------------------------------------------

@@ -52,6 +52,36 @@ void Cut(Text<Capacity>& text, uint16_t limit) {
     if (text.Length > limit) text.Length = limit;
 }
 
+// The text becomes a, b and c one after the other.
+template <uint16_t Capacity>
+void Assemble(Text<Capacity>& text, TextRef a, TextRef b, TextRef c = TextRef(nullptr, 0)) {
+    Assign(text, a);
+    Append(text, b);
+    Append(text, c);
+}
+
+// Appends a number in decimal: a minus sign when negative, then the digits
+// without leading blanks or zeros.
+template <uint16_t Capacity>
+void AppendDecimal(Text<Capacity>& text, int32_t value) {
+    // The magnitude in unsigned arithmetic, so that the most negative
+    // number needs no special case.
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    uint8_t digits[10];
+    uint8_t count = 0;
+    do {
+        digits[count++] = static_cast<uint8_t>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) AppendChar(text, '-');
+    while (count > 0) AppendChar(text, digits[--count]);
+}
+
+// The first characters of a text, at most limit of them.
+inline TextRef Leading(TextRef text, uint16_t limit) {
+    return TextRef(text.Chars, text.Length < limit ? text.Length : limit);
+}
+
 template <uint16_t Capacity>
 Text<Capacity> MakeText(TextRef value) {
     Text<Capacity> text{};

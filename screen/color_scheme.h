@@ -1,5 +1,5 @@
-// The menu's colour scheme: four colour pairs, filled once at start-up and
-// never changed. The pick list and the catalogue draw with them too.
+// A colour scheme of four colour pairs, as a program chooses it and hands
+// it to what draws with it (the menu to its pick list).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,9 @@ struct ColorPair {
     uint8_t Bg;
 };
 
-extern ColorPair TitleColors;      // title bar, help line
-extern ColorPair FrameColors;      // pick-list frame and interior, the notch
-extern ColorPair ItemColors;       // list lines, labels
-extern ColorPair HighlightColors;  // the highlighted line, the notice
+struct ColorScheme {
+    ColorPair TitleColors;      // title bar, help line
+    ColorPair FrameColors;      // pick-list frame and interior, the notch
+    ColorPair ItemColors;       // list lines, labels
+    ColorPair HighlightColors;  // the highlighted line, the notice
+};

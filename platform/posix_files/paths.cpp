@@ -1,14 +1,18 @@
 // ExpandPath, SplitPath and LocateOnPath on POSIX. The file system is
-// case-sensitive, so paths keep their case; names are looked up exactly
-// first and then regardless of case, as a DOS program would see them.
+// case-sensitive, so paths keep their case; a program is looked up in each
+// directory exactly first and then regardless of case, as a DOS program
+// would see it.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/posix_files/dos_names.h"
+#include "platform/posix_files/locate.h"
 #include "platform/platform.h"
 
 namespace {
@@ -27,25 +31,12 @@ bool IsExecutableFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-std::string Join(const std::string& directory, const std::string& name) {
-    if (directory.empty() || directory == ".") return name;
-    return directory.back() == '/' ? directory + name : directory + "/" + name;
-}
-
-// The name of an executable file in the directory whose name equals the
-// given one regardless of case, or empty.
-std::string FindRegardlessOfCase(const std::string& directory, const std::string& name) {
-    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-    if (!dir) return {};
-    std::string hit;
-    while (struct dirent* entry = readdir(dir)) {
-        if (dosnames::SameName(entry->d_name, name) && IsExecutableFile(Join(directory, entry->d_name))) {
-            hit = entry->d_name;
-            break;
-        }
-    }
-    closedir(dir);
-    return hit;
+std::string Join(const std::string& directory, std::string_view name) {
+    if (directory.empty() || directory == ".") return std::string(name);
+    std::string path = directory;
+    if (path.back() != '/') path += '/';
+    path += name;
+    return path;
 }
 
 }  // namespace
@@ -53,8 +44,9 @@ std::string FindRegardlessOfCase(const std::string& directory, const std::string
 void ExpandPath(TextRef name, PathText& full) {
     std::string path = ToString(name);
     if (path.empty() || path[0] != '/') {
-        char cwd[PathCapacity];
-        std::string base = getcwd(cwd, sizeof cwd) ? cwd : "/";
+        char* cwd = getcwd(nullptr, 0);
+        std::string base = cwd ? cwd : "/";
+        std::free(cwd);
         // In code page 437, as the program's names are; a directory that
         // code page 437 cannot spell is given as the disk spells it.
         std::string text;
@@ -91,31 +83,40 @@ void SplitPath(TextRef path, PathText& directory, Text<8>& name, Text<4>& extens
 }
 
 void LocateOnPath(TextRef name, TextRef pathList, PathText& found) {
-    found.Length = 0;
-    std::string file = ToString(name);
-    if (file.empty()) return;
-    std::vector<std::string> places{""};
-    std::string list = ToString(pathList);
+    AssignString(found, posixfiles::LocateProgram(ToString(name), ToString(pathList)));
+}
+
+namespace posixfiles {
+
+std::string LocateInDirectory(const std::string& directory, std::string_view name) {
+    if (name.empty()) return {};
+    if (IsExecutableFile(Join(directory, name))) return Join(directory, name);
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir) return {};
+    std::string hit;
+    while (struct dirent* entry = readdir(dir)) {
+        std::string candidate = entry->d_name;
+        if ((hit.empty() || candidate < hit) && dosnames::SameName(candidate, name) &&
+            IsExecutableFile(Join(directory, candidate)))
+            hit = candidate;
+    }
+    closedir(dir);
+    return hit.empty() ? std::string() : Join(directory, hit);
+}
+
+std::string LocateProgram(std::string_view name, std::string_view pathList) {
+    if (std::string found = LocateInDirectory("", name); !found.empty()) return found;
     size_t start = 0;
-    while (start <= list.size()) {
-        size_t colon = list.find(':', start);
-        if (colon == std::string::npos) colon = list.size();
-        if (colon > start) places.push_back(list.substr(start, colon - start));
+    while (start < pathList.size()) {
+        size_t colon = pathList.find(':', start);
+        if (colon == std::string_view::npos) colon = pathList.size();
+        if (colon > start) {
+            std::string found = LocateInDirectory(std::string(pathList.substr(start, colon - start)), name);
+            if (!found.empty()) return found;
+        }
         start = colon + 1;
     }
-    // Exact names everywhere first, so that the common case reads no
-    // directory; then regardless of case, in the same order.
-    for (const std::string& place : places) {
-        if (IsExecutableFile(Join(place, file))) {
-            AssignString(found, Join(place, file));
-            return;
-        }
-    }
-    for (const std::string& place : places) {
-        std::string hit = FindRegardlessOfCase(place, file);
-        if (!hit.empty()) {
-            AssignString(found, Join(place, hit));
-            return;
-        }
-    }
+    return {};
 }
+
+}  // namespace posixfiles

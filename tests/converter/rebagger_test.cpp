@@ -21,6 +21,7 @@
 #include "converter/rebagger.h"
 #include "platform/double/test_double.h"
 #include "platform/platform.h"
+#include "runtime/interpreter.h"
 #include "screen/screen.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +114,10 @@ std::string OnDisk(const std::string& name) {
     return {};
 }
 
+TextRef Ref(const std::string& text) {
+    return TextRef(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(text.size()));
+}
+
 void WriteFile(const std::string& name, const std::string& contents) { std::ofstream(name) << contents; }
 
 class RebaggerTest : public ::testing::Test {
@@ -159,7 +164,8 @@ protected:
         if (run.Tail.rfind(" /C ", 0) != 0) return 1;
         std::vector<std::string> words = Words(run.Tail.substr(4));
         if (words.empty()) return 1;
-        const std::string& program = words[0];
+        // Tools come by their full path; DEL by itself.
+        const std::string program = fs::path(words[0]).filename().string();
         if ((program == "PKUNPAK.EXE" || program == "PKXARC.COM") && words.size() == 3) {
             std::string archive = OnDisk(words[2] + ".ARC");
             if (script_.UnpackMakesCourse && !archive.empty()) System("arc x " + archive);
@@ -183,9 +189,15 @@ protected:
         return 1;
     }
 
+    // The tails of all runs, the tool directory written "<tools>".
     std::vector<std::string> Tails() const {
         std::vector<std::string> tails;
-        for (const auto& run : testdouble::Runs()) tails.push_back(run.Tail);
+        const std::string dir = tools_.string();
+        for (const auto& run : testdouble::Runs()) {
+            std::string tail = run.Tail;
+            if (tail.compare(0, 4 + dir.size(), " /C " + dir) == 0) tail = " /C <tools>" + tail.substr(4 + dir.size());
+            tails.push_back(tail);
+        }
         return tails;
     }
 
@@ -197,7 +209,8 @@ protected:
 
     static std::vector<std::string> CommandsFor(const std::string& unpacker, const std::string& base,
                                                 const std::string& found) {
-        return {" /C " + unpacker + " -x " + base, " /C DEL " + found, " /C PKZIP.EXE -a " + base + " " + base + ".*",
+        return {" /C <tools>/" + unpacker + " -x " + base, " /C DEL " + found,
+                " /C <tools>/PKZIP.EXE -a " + base + " " + base + ".*",
                 " /C DEL " + base + ".FWY", " /C DEL " + base + ".HOF"};
     }
 
@@ -246,7 +259,7 @@ TEST_F(RebaggerTest, ConvertsTwoArchivesInDirectoryOrderEachUnderItsOwnBanner) {
     std::vector<std::string> tails = Tails();
     ASSERT_EQ(tails.size(), 10u);
     // The directory gives the order; each archive's five commands are together.
-    std::string first = tails[0] == " /C PKUNPAK.EXE -x A" ? "A" : "B";
+    std::string first = tails[0] == " /C <tools>/PKUNPAK.EXE -x A" ? "A" : "B";
     std::string second = first == "A" ? "B" : "A";
     std::vector<std::string> expected = CommandsFor("PKUNPAK.EXE", first, first + ".ARC");
     for (const std::string& tail : CommandsFor("PKUNPAK.EXE", second, second + ".ARC")) expected.push_back(tail);
@@ -287,9 +300,9 @@ TEST_F(RebaggerTest, EachReportShowsItsLineAndEndsWithItsCode) {
         std::set<std::string> Left;
     };
     const std::vector<std::string> allTools{"PKZIP.EXE", "PKUNPAK.EXE", "PKXARC.COM"};
-    const std::string unpack = " /C PKUNPAK.EXE -x COURSE";
+    const std::string unpack = " /C <tools>/PKUNPAK.EXE -x COURSE";
     const std::string del = " /C DEL COURSE.ARC";
-    const std::string pack = " /C PKZIP.EXE -a COURSE COURSE.*";
+    const std::string pack = " /C <tools>/PKZIP.EXE -a COURSE COURSE.*";
     const std::vector<Case> cases{
         {"no tool at all", {}, {"COURSE.ARC"}, {}, 1, "Exit code 1: Could not find PKZIP.EXE", {}, {"COURSE.ARC"}},
         {"only the unpackers", {"PKUNPAK.EXE", "PKXARC.COM"}, {"COURSE.ARC"}, {}, 1,
@@ -389,7 +402,7 @@ TEST_F(RebaggerTest, ReportFiveNamesTheArchiveAsFound) {
 
     EXPECT_EQ(Run(), 5);
 
-    EXPECT_EQ(Tails(), std::vector<std::string>{" /C PKUNPAK.EXE -x Old"});
+    EXPECT_EQ(Tails(), std::vector<std::string>{" /C <tools>/PKUNPAK.EXE -x Old"});
     ExpectReportScreen("Exit code 5: Could not unpack Old.arc");
     EXPECT_EQ(FilesLeft(), (std::set<std::string>{"Old.arc"}));
 }
@@ -424,8 +437,7 @@ TEST_F(RebaggerTest, ChoosesTheUnpacker) {
         EXPECT_EQ(Run(), 3);
 
         EXPECT_EQ(Tails(), CommandsFor(c.Unpacker, "COURSE", "COURSE.ARC"));
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(UnpackCommand.Chars), UnpackCommand.Length),
-                  c.Unpacker + " -x ");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(Unpacker.Chars), Unpacker.Length), c.Unpacker);
     }
 }
 
@@ -468,13 +480,13 @@ TEST_F(RebaggerTest, ReportWithAnotherCodeShowsOnlyTheBanner) {
     }
 }
 
-TEST_F(RebaggerTest, RunCommandBracketsOneRunWithTheSwapAndAnswersItsStatus) {
+TEST_F(RebaggerTest, AShellCommandIsOneRunBracketedByTheSwapAndAnswersItsStatus) {
     for (int16_t status : {int16_t{0}, int16_t{1}, int16_t{255}, ProgramNotStarted}) {
         SCOPED_TRACE(status);
         testdouble::Reset();
         testdouble::OnRun([status](const testdouble::RunRecord&) { return status; });
 
-        EXPECT_EQ(RunCommand("DEL COURSE.HOF"), status);
+        EXPECT_EQ(RunShellCommand("DEL COURSE.HOF"), status);
 
         ASSERT_EQ(testdouble::Runs().size(), 1u);
         EXPECT_EQ(testdouble::Runs()[0].Path, Interpreter);
@@ -485,13 +497,43 @@ TEST_F(RebaggerTest, RunCommandBracketsOneRunWithTheSwapAndAnswersItsStatus) {
     }
 }
 
-TEST_F(RebaggerTest, RunCommandCutsTheCommandAtSeventyNineCharacters) {
+// A command cut short would name other files: it is passed whole, or not
+// at all when the tail would not fit the platform's capacity.
+TEST_F(RebaggerTest, AShellCommandIsNeverCut) {
     std::string command = "ECHO " + std::string(100, 'x');
-
-    RunCommand(command.c_str());
-
+    RunShellCommand(Ref(command));
     ASSERT_EQ(testdouble::Runs().size(), 1u);
-    EXPECT_EQ(testdouble::Runs()[0].Tail, " /C " + command.substr(0, 79));
+    EXPECT_EQ(testdouble::Runs()[0].Tail, " /C " + command);
+
+    testdouble::Reset();
+    std::string fits(PathCapacity - 4, 'y');
+    RunShellCommand(Ref(fits));
+    ASSERT_EQ(testdouble::Runs().size(), 1u);
+    EXPECT_EQ(testdouble::Runs()[0].Tail, " /C " + fits);
+
+    testdouble::Reset();
+    std::string tooLong(PathCapacity - 3, 'z');
+    EXPECT_EQ(RunShellCommand(Ref(tooLong)), ProgramNotStarted);
+    EXPECT_TRUE(testdouble::Runs().empty());
+    EXPECT_EQ(testdouble::SwapCount(), 0);
+}
+
+// What the start-up check accepts, a run runs: a tool whose path the
+// interpreter cannot rejoin fails the check with the tool's report.
+TEST_F(RebaggerTest, AToolPathWithTwoBlanksInARowFailsTheCheck) {
+    fs::path spaced = root_ / "two  blanks";
+    fs::create_directory(spaced);
+    InstallTools({"PKUNPAK.EXE"});
+    WriteFile((spaced / "PKZIP.EXE").string(), "#!/bin/sh\n");
+    chmod((spaced / "PKZIP.EXE").c_str(), 0755);
+    setenv("PATH", (spaced.string() + ":" + tools_.string()).c_str(), 1);
+    WriteFile("COURSE.ARC", "arc");
+
+    EXPECT_EQ(Run(), 1);
+
+    EXPECT_TRUE(Tails().empty());
+    ExpectReportScreen("Exit code 1: Could not find PKZIP.EXE");
+    EXPECT_EQ(FilesLeft(), (std::set<std::string>{"COURSE.ARC"}));
 }
 
 }  // namespace

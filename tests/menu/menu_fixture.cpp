@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "menu/menu.h"
+#include "menu/menu_screen.h"
 #include "platform/posix_files/dos_names.h"
 #include "screen/screen.h"
 

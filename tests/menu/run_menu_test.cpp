@@ -1,6 +1,6 @@
 // The whole menu from its start: the order of the start-up steps, a game
 // from the pick list, and the ways it ends.
-#include "menu/menu.h"
+#include "menu/run_menu.h"
 #include "menu_fixture.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The title bar, the main loop's screen, the colour scheme and the exit
 // report, cell by cell, on colour and monochrome displays.
-#include "menu/menu.h"
+#include "menu/exit_report.h"
+#include "menu/menu_screen.h"
 #include "menu_fixture.h"
 #include "platform/platform.h"
 #include "screen/color_scheme.h"
@@ -77,8 +78,8 @@ TEST_F(MenuTest, ColourSchemeFollowsTheDisplay) {
     for (const Pairs& want : {Pairs{3, {15, 4}, {14, 1}, {15, 1}, {15, 4}}, Pairs{7, {0, 7}, {0, 7}, {0, 7}, {7, 0}}}) {
         SCOPED_TRACE(static_cast<int>(want.Mode));
         UseVideoMode(want.Mode);
-        for (auto [got, expected] : {std::pair{TitleColors, want.Title}, std::pair{FrameColors, want.Frame},
-                                     std::pair{ItemColors, want.Item}, std::pair{HighlightColors, want.Highlight}}) {
+        for (auto [got, expected] : {std::pair{MenuColors.TitleColors, want.Title}, std::pair{MenuColors.FrameColors, want.Frame},
+                                     std::pair{MenuColors.ItemColors, want.Item}, std::pair{MenuColors.HighlightColors, want.Highlight}}) {
             EXPECT_EQ(got.Fg, expected.Fg);
             EXPECT_EQ(got.Bg, expected.Bg);
         }

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "menu/menu.h"
+#include "menu/exit_report.h"
+#include "menu/menu_screen.h"
 #include "menu/tools.h"
 #include "menu_fixture.h"
 #include "platform/platform.h"
+#include "runtime/interpreter.h"
 #include "screen/screen.h"
 
 namespace {
@@ -18,9 +20,7 @@ std::string ToString(const PathText& text) {
 }
 
 std::string Located(const char* tool) {
-    PathText path;
-    LocateTool(tool, path);
-    return ToString(path);
+    return ToString(LocateTool(tool));
 }
 
 // The screen holds the title bar and nothing else.
@@ -169,16 +169,26 @@ TEST_F(MenuTest, AToolGoneSinceStartIsSkipped) {
     EXPECT_EQ(testdouble::CursorY(), 2);
 }
 
+// What the start-up check accepts, a run runs: a path the interpreter
+// cannot rejoin fails the check with the tool's report.
 TEST_F(MenuTest, AToolPathWithSingleBlanksRunsButNotOneTheInterpreterCannotRejoin) {
     struct Case { const char* Directory; bool Runs; } cases[] = {
         {"/my tools", true}, {"/tab\tbed", true}, {"/blank /at the end", true}, {"/two  blanks", false}};
+    RemoveTool("PKZIP.EXE");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Directory);
         testdouble::Reset();
         std::string spaced = Root + c.Directory;
         fs::create_directories(spaced);
+        MakeTool("PKZIP.EXE");
         fs::copy_file(ToolDir + "/PKZIP.EXE", spaced + "/PKZIP.EXE", fs::copy_options::overwrite_existing);
-        setenv("PATH", spaced.c_str(), 1);
+        RemoveTool("PKZIP.EXE");
+        setenv("PATH", (spaced + ":" + ToolDir).c_str(), 1);
+        EXPECT_EQ(testdouble::RunUntilStop(CheckTools), c.Runs ? -1 : 2);
+        if (!c.Runs) {
+            EXPECT_EQ(testdouble::RowText(3, 1, 37), "Exit Code 2: Could not find PKZIP.EXE");
+        }
+        testdouble::Reset();
         ToolRun run = RunTool("PKZIP.EXE", " -a ABC ABC.*");
         EXPECT_EQ(run.Found, c.Runs);
         ASSERT_EQ(testdouble::Runs().size(), c.Runs ? 1u : 0u);

@@ -7,7 +7,6 @@
 
 #include "picklist/heap_pool.h"
 #include "picklist/pick_list.h"
-#include "menu/menu.h"
 #include "picklist_fixture.h"
 #include "platform/double/test_double.h"
 #include "screen/regions.h"
@@ -27,8 +26,8 @@ protected:
     // exit code (-1 when PickCourse returned).
     std::string Pick(const Keys& keys, int* exitCode = nullptr) {
         testdouble::QueueKeys(keys);
-        Text<12> result{};
-        int code = testdouble::RunUntilStop([&] { result = PickCourse(); });
+        Text<8> result{};
+        int code = testdouble::RunUntilStop([&] { result = PickCourse(Colors); });
         if (exitCode) {
             *exitCode = code;
         } else {
@@ -128,7 +127,7 @@ TEST_F(PickCourseTest, OpensItsWindowWithAShadow) {
 
 TEST_F(PickCourseTest, OpenPickWindowSetsTheCorners) {
     PickListState state{};
-    OpenPickWindow(state);
+    OpenPickWindow(state, Colors);
     EXPECT_EQ(state.WindowLeft, 25);
     EXPECT_EQ(state.WindowTop, 3);
     EXPECT_EQ(state.WindowRight, 55);
@@ -148,10 +147,10 @@ TEST_F(PickCourseTest, TheCursorIsHiddenWhileTheListWaits) {
     EXPECT_EQ(testdouble::CursorEnd(), 7);
 }
 
-TEST_F(PickCourseTest, MonochromeDisplayUsesTheMonochromeScheme) {
+TEST_F(PickCourseTest, DrawsInTheSchemeItIsHandedWithTheCursorOfTheDisplay) {
     testdouble::SetVideoMode(7);
     DetectVideoSegment();
-    SetColorScheme();
+    Colors = {{0, 7}, {0, 7}, {0, 7}, {7, 0}};
     MakeCourses(2);
     Pick({27});
     EXPECT_EQ(AttrAt(25, 3), 0x70);
@@ -178,7 +177,7 @@ TEST_F(PickCourseTest, HomeBlanksTheLinesBelowAShortList) {
     PickListState state{};
     Load(state);
     bool done = false;
-    Text<12> result{};
+    Text<8> result{};
     HandleCommandKey(state, KeyDown, done, result);
     for (int y = 9; y <= 21; ++y) EXPECT_EQ(AttrAt(30, y), FrameAttr);
     HandleCommandKey(state, KeyHome, done, result);
@@ -195,14 +194,14 @@ TEST_F(PickCourseTest, EnterAndEscapeEndTheLoopAndNothingElseDoes) {
     MakeCourses(20);
     PickListState state{};
     Load(state);
-    Text<12> result = MakeText<12>("unchanged");
+    Text<8> result = MakeText<8>("kept");
     for (int key = 1; key <= 255; ++key) {
         if (key == KeyEnter || key == KeyEscape) continue;
         bool done = false;
         HandleCommandKey(state, static_cast<uint8_t>(key), done, result);
         EXPECT_FALSE(done) << key;
     }
-    EXPECT_EQ(ToString(result), "unchanged");
+    EXPECT_EQ(ToString(result), "kept");
     bool done = false;
     HandleCommandKey(state, KeyEscape, done, result);
     EXPECT_TRUE(done);

@@ -125,7 +125,7 @@ TEST_P(KeyTableTest, EachKeyKeepsTheWindowInvariants) {
         SCOPED_TRACE("step " + std::to_string(stepNumber));
         testdouble::QueueKeys(step.Raw);
         bool done = false;
-        Text<12> result{};
+        Text<8> result{};
         uint8_t key = ReadCommandKey();
         HandleCommandKey(state, key, done, result);
         ASSERT_EQ(testdouble::KeysLeft(), 0u) << "the whole key is read";
@@ -208,7 +208,7 @@ TEST_P(RedrawTest, OnlyTheNeededLinesAreDrawn) {
     PickListState state{};
     Load(state);
     bool done = false;
-    Text<12> result{};
+    Text<8> result{};
     for (const Keys& key : c.Before) {
         testdouble::QueueKeys(key);
         HandleCommandKey(state, ReadCommandKey(), done, result);

@@ -1,7 +1,5 @@
 #include "picklist_fixture.h"
 
-#include "menu/menu.h"
-
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -17,7 +15,6 @@
 #include "picklist/catalogue.h"
 #include "picklist/pick_list.h"
 #include "platform/double/test_double.h"
-#include "screen/color_scheme.h"
 #include "screen/screen.h"
 
 namespace {
@@ -54,7 +51,6 @@ void PickListTest::SetUp() {
     tzset();
     testdouble::Reset();
     DetectVideoSegment();
-    SetColorScheme();
     MarkPool(StartMark);
 
     char cwd[4096];
@@ -88,7 +84,7 @@ void PickListTest::MakeArchive(const std::string& fileName, const Stamp& s) {
 }
 
 void PickListTest::Load(PickListState& state) {
-    OpenPickWindow(state);
+    OpenPickWindow(state, Colors);
     LoadCatalogue(state);
 }
 

@@ -10,12 +10,15 @@
 
 #include "picklist/heap_pool.h"
 #include "picklist/pick_list_state.h"
+#include "screen/color_scheme.h"
 
 struct Stamp {
     int Year, Month, Day, Hour, Minute;
 };
 
-// Attributes of the colour scheme on a colour display.
+// The colour scheme the list is handed, as a colour display has it, and
+// the attributes it gives.
+constexpr ColorScheme ColourDisplayScheme{{15, 4}, {14, 1}, {15, 1}, {15, 4}};
 constexpr uint8_t FrameAttr = 0x1E;
 constexpr uint8_t ItemAttr = 0x1F;
 constexpr uint8_t HighlightAttr = 0x4F;
@@ -54,6 +57,8 @@ protected:
     std::string Directory;
     std::string PreviousDirectory;
     HeapMark StartMark{};
+    // What the list draws with; a test may change it before the list opens.
+    ColorScheme Colors = ColourDisplayScheme;
 };
 
 // Course number i (from 1) of a generated list: up to 78, initials a, a,

@@ -228,6 +228,29 @@ TEST(Files, LocateOnPathOrder) {
     EXPECT_EQ(found.Length, 0);
 }
 
+// Directory by directory, as DOS searches: the first directory with a
+// match regardless of case wins over an exact name further on, and an
+// empty element adds nothing to the current directory searched first.
+TEST(Files, LocateOnPathTakesTheFirstDirectoryWithAMatch) {
+    TempDir dir;
+    std::filesystem::create_directories("a");
+    std::filesystem::create_directories("b");
+    TempDir::Write("a/pkzip.exe", "x", 0755);
+    TempDir::Write("b/PKZIP.EXE", "x", 0755);
+    PathText found;
+    for (const char* list : {"a:b", ":a:b", "a::b", "a:b:"}) {
+        LocateOnPath("PKZIP.EXE", list, found);
+        EXPECT_EQ(Str(found), "a/pkzip.exe") << list;
+    }
+    LocateOnPath("PKZIP.EXE", "b:a", found);
+    EXPECT_EQ(Str(found), "b/PKZIP.EXE");
+    TempDir::Write("a/PKZIP.EXE", "x", 0755);  // the exact name first within a directory
+    LocateOnPath("PKZIP.EXE", "a:b", found);
+    EXPECT_EQ(Str(found), "a/PKZIP.EXE");
+    LocateOnPath("PKZIP.EXE", "", found);
+    EXPECT_EQ(found.Length, 0);
+}
+
 TEST(Files, LocateOnPathTakesAPathListLongerThanDos) {
     TempDir dir;
     std::string deep = "a-directory-with-a-long-name/another-directory-with-a-long-name/and-a-third-one-too";

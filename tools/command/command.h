@@ -15,10 +15,10 @@ std::vector<std::string> SplitLine(const std::vector<std::string>& words);
 // regardless of case. Returns the exit status.
 int DeleteFiles(const std::vector<std::string>& params);
 
-// The program a command word names: a word with "/" is a path; otherwise
-// the current directory, then each PATH directory, each tried for the name
-// exactly and then regardless of case. Only regular files the user may
-// execute count. Empty when there is none.
+// The program a command word names: a word with "/" is a path, looked up
+// in its own directory; any other is found along PATH by
+// posixfiles::LocateProgram (the current directory first). Empty when
+// there is none.
 std::string LocateProgram(const std::string& word, const char* path_list);
 
 // Runs the program with the line's words as its arguments (the first word

@@ -1,57 +1,22 @@
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "platform/posix_files/dos_names.h"
+#include "platform/posix_files/locate.h"
 #include "tools/command/command.h"
 #include "tools/common/directory.h"
 
 namespace command {
 
-namespace {
-
-std::string Join(const std::string& dir, const std::string& name) {
-    std::string path = dir;
-    if (path.empty() || path.back() != '/') path += '/';
-    path += name;
-    return path;
-}
-
-bool IsProgram(const std::string& name, const std::string& dir) {
-    std::string path = Join(dir, name);
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
-}
-
-// The name exactly, then regardless of case, in one directory.
-std::string LocateIn(const std::string& dir, const std::string& name) {
-    if (IsProgram(name, dir)) return Join(dir, name);
-    std::string found = tools::FindName(tools::ListDirectory(dir), name, IsProgram, dir);
-    return found.empty() ? std::string() : Join(dir, found);
-}
-
-}  // namespace
-
 std::string LocateProgram(const std::string& word, const char* path_list) {
+    // A word with "/" names its directory; any other is found by the rule
+    // the menu and the converter use too.
     if (word.find('/') != std::string::npos) {
         std::string dir = tools::DirectoryOf(word), base = tools::BaseOf(word);
         if (base.empty()) return {};
-        return LocateIn(dir, base);
+        return posixfiles::LocateInDirectory(dir, base);
     }
-    if (std::string found = LocateIn(".", word); !found.empty()) return found;
-    std::string list = path_list != nullptr ? path_list : "";
-    size_t pos = 0;
-    while (pos <= list.size() && !list.empty()) {
-        size_t end = list.find(':', pos);
-        if (end == std::string::npos) end = list.size();
-        // An empty element names the current directory, as in POSIX.
-        std::string dir = end > pos ? list.substr(pos, end - pos) : std::string(1, '.');
-        if (std::string found = LocateIn(dir, word); !found.empty()) return found;
-        pos = end + 1;
-    }
-    return {};
+    return posixfiles::LocateProgram(word, path_list != nullptr ? path_list : "");
 }
 
 int RunProgram(const std::string& path, const std::vector<std::string>& args) {

@@ -1,0 +1,9 @@
+// The capacity of the texts that hold a file system path, the PATH list or
+// a command tail, on POSIX. Linux allows far longer paths and environment
+// values than DOS: nothing a user can set is cut, up to the 16-bit length
+// of a text. The logic keeps such texts in static storage only.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint16_t PathCapacity = 65535;

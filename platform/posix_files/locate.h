@@ -1,0 +1,23 @@
+// The one rule by which a program file is found, as DOS finds it: shared
+// by LocateOnPath (the menu and the converter) and the command
+// interpreter, so that all of them run the same file for the same PATH.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace posixfiles {
+
+// The program of that name in one directory ("" or "." for the current
+// one): the name exactly when that is a regular file the user may execute,
+// else the first such file, in byte order of the names, whose name equals
+// it regardless of case. The directory joined with the name as it is on
+// disk, or empty.
+std::string LocateInDirectory(const std::string& directory, std::string_view name);
+
+// The current directory first, then each directory of the ":"-separated
+// list in order; in each, LocateInDirectory. An empty element names the
+// current directory, which was searched already. Empty when none has it.
+std::string LocateProgram(std::string_view name, std::string_view pathList);
+
+}  // namespace posixfiles

@@ -1,6 +1,0 @@
-#include "screen/color_scheme.h"
-
-ColorPair TitleColors;
-ColorPair FrameColors;
-ColorPair ItemColors;
-ColorPair HighlightColors;

@@ -1,0 +1,124 @@
+// For one PATH the menu, the converter and the command interpreter run the
+// same program. The tools are scripts that log themselves; the test
+// double's runs go to the real COMMAND.COM, with the tail split at blanks
+// as the platform splits it.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "converter/rebagger.h"
+#include "menu/packing.h"
+#include "platform/double/test_double.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string CommandCom = std::string(FWY_BIN_DIR) + "/COMMAND.COM";
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// Runs the program with the arguments and waits; its exit status.
+int Spawn(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A tool that logs its directory's name and its own, and then does its work: an
+// unpacker writes NAME.FWY and NAME.HOF, a packer writes NAME.ZIP.
+void MakeTool(const fs::path& path, const std::string& work) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "#!/bin/sh\n"
+                        << "d=${0%/*}\necho \"${d##*/}/${0##*/}\" >> \"$FWY_TOOL_LOG\"\n"
+                        << work << "\n";
+    chmod(path.c_str(), 0755);
+}
+
+class SameProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/fwy-same-program-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(root_);
+        // PATH holds only the tools: the scripts use the shell's own commands.
+        const std::string unpack = ": > \"$2.FWY\"; : > \"$2.HOF\"";
+        const std::string pack = ": > \"$2.ZIP\"";
+        MakeTool("a/pkzip.exe", pack);
+        MakeTool("b/PKZIP.EXE", pack);
+        MakeTool("a/pkunpak.exe", unpack);
+        MakeTool("b/PKUNPAK.EXE", unpack);
+        setenv("PATH", "a:b", 1);
+        setenv("COMSPEC", CommandCom.c_str(), 1);
+        setenv("FWY_TOOL_LOG", (root_ / "log").c_str(), 1);
+        testdouble::Reset();
+        testdouble::OnRun([](const testdouble::RunRecord& run) {
+            return static_cast<int16_t>(Spawn(run.Path, Words(run.Tail)));
+        });
+    }
+
+    void TearDown() override {
+        testdouble::OnRun(nullptr);
+        fs::current_path(previous_);
+        fs::remove_all(root_);
+    }
+
+    // The tools that ran, in order, and the log emptied.
+    std::vector<std::string> Ran() {
+        std::vector<std::string> lines;
+        {
+            std::ifstream in(root_ / "log");
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+        }
+        fs::remove(root_ / "log");
+        return lines;
+    }
+
+    fs::path root_, previous_;
+};
+
+TEST_F(SameProgramTest, MenuConverterAndInterpreterRunTheFirstMatchAlongPath) {
+    std::ofstream("LOOSE.FWY") << "course";
+    std::ofstream("LOOSE.HOF") << "scores";
+    EXPECT_TRUE(PackCourse("LOOSE.FWY"));
+    EXPECT_EQ(Ran(), std::vector<std::string>{"a/pkzip.exe"});
+    EXPECT_TRUE(fs::exists("LOOSE.ZIP"));
+    EXPECT_FALSE(fs::exists("LOOSE.FWY"));
+
+    std::ofstream("OLD.ARC") << "arc";
+    FindTools();
+    ConvertArchive("OLD.ARC");
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"a/pkunpak.exe", "a/pkzip.exe"}));
+    EXPECT_TRUE(fs::exists("OLD.ZIP"));
+    EXPECT_FALSE(fs::exists("OLD.ARC"));
+
+    // The interpreter's own search for a bare name agrees.
+    EXPECT_EQ(Spawn(CommandCom, {"/C", "PKZIP.EXE", "-a", "BARE", "BARE.*"}), 0);
+    EXPECT_EQ(Ran(), std::vector<std::string>{"a/pkzip.exe"});
+}
+
+}  // namespace
