@@ -6,7 +6,7 @@ set -u
 src=$1
 shift
 status=0
-for dir in screen picklist content menu converter; do
+for dir in screen runtime picklist content menu converter; do
   hits=$(grep -rnE '^\s*#\s*include\s*<' "$src/$dir" --include='*.h' --include='*.cpp' | grep -vE '<(cstdint|cstddef)>')
   if [ -n "$hits" ]; then
     echo "library headers in $dir/:"
@@ -24,5 +24,5 @@ for lib in "$@"; do
     status=1
   fi
 done
-[ $status -eq 0 ] && echo "freestanding: screen, picklist, content, menu and converter are clean"
+[ $status -eq 0 ] && echo "freestanding: screen, runtime, picklist, content, menu and converter are clean"
 exit $status
