@@ -37,7 +37,7 @@
 #ifdef FWY_DOUBLE_REBAGGER
 #include "converter/rebagger.h"
 #else
-#include "menu/menu.h"
+#include "menu/run_menu.h"
 #endif
 
 extern char** environ;
