@@ -1,7 +1,7 @@
 // For one PATH the menu, the converter and the command interpreter run the
-// same program. The tools are scripts that log themselves; the test
-// double's runs go to the real COMMAND.COM, with the tail split at blanks
-// as the platform splits it.
+// same program. The tools are scripts that log themselves and then hand
+// over to the real stand-in; the test double's runs go to the real
+// COMMAND.COM, with the tail split at blanks as the platform splits it.
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string CommandCom = std::string(FWY_BIN_DIR) + "/COMMAND.COM";
+const std::string BinDir = FWY_BIN_DIR;
+const std::string CommandCom = BinDir + "/COMMAND.COM";
 
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
@@ -47,13 +48,14 @@ int Spawn(const std::string& program, const std::vector<std::string>& arguments)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A tool that logs its directory's name and its own, and then does its work: an
-// unpacker writes NAME.FWY and NAME.HOF, a packer writes NAME.ZIP.
-void MakeTool(const fs::path& path, const std::string& work) {
+// A tool that logs its directory's name and its own, then becomes the real
+// stand-in of that name. PATH holds only the tools: the script uses the
+// shell's own commands.
+void MakeTool(const fs::path& path, const std::string& standIn) {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << "#!/bin/sh\n"
                         << "d=${0%/*}\necho \"${d##*/}/${0##*/}\" >> \"$FWY_TOOL_LOG\"\n"
-                        << work << "\n";
+                        << "exec \"" << BinDir << "/" << standIn << "\" \"$@\"\n";
     chmod(path.c_str(), 0755);
 }
 
@@ -65,13 +67,16 @@ protected:
         root_ = pattern;
         previous_ = fs::current_path();
         fs::current_path(root_);
-        // PATH holds only the tools: the scripts use the shell's own commands.
-        const std::string unpack = ": > \"$2.FWY\"; : > \"$2.HOF\"";
-        const std::string pack = ": > \"$2.ZIP\"";
-        MakeTool("a/pkzip.exe", pack);
-        MakeTool("b/PKZIP.EXE", pack);
-        MakeTool("a/pkunpak.exe", unpack);
-        MakeTool("b/PKUNPAK.EXE", unpack);
+        MakeTool("a/pkzip.exe", "PKZIP.EXE");
+        MakeTool("b/PKZIP.EXE", "PKZIP.EXE");
+        MakeTool("a/pkunpak.exe", "PKUNPAK.EXE");
+        MakeTool("b/PKUNPAK.EXE", "PKUNPAK.EXE");
+        // An old course archive, made by Debian's arc while PATH is whole.
+        std::ofstream("OLD.FWY") << "old course";
+        std::ofstream("OLD.HOF") << "old scores";
+        ASSERT_EQ(std::system("arc a OLD.ARC OLD.FWY OLD.HOF > /dev/null"), 0);
+        fs::remove("OLD.FWY");
+        fs::remove("OLD.HOF");
         setenv("PATH", "a:b", 1);
         setenv("COMSPEC", CommandCom.c_str(), 1);
         setenv("FWY_TOOL_LOG", (root_ / "log").c_str(), 1);
@@ -109,7 +114,6 @@ TEST_F(SameProgramTest, MenuConverterAndInterpreterRunTheFirstMatchAlongPath) {
     EXPECT_TRUE(fs::exists("LOOSE.ZIP"));
     EXPECT_FALSE(fs::exists("LOOSE.FWY"));
 
-    std::ofstream("OLD.ARC") << "arc";
     FindTools();
     ConvertArchive("OLD.ARC");
     EXPECT_EQ(Ran(), (std::vector<std::string>{"a/pkunpak.exe", "a/pkzip.exe"}));
@@ -117,6 +121,7 @@ TEST_F(SameProgramTest, MenuConverterAndInterpreterRunTheFirstMatchAlongPath) {
     EXPECT_FALSE(fs::exists("OLD.ARC"));
 
     // The interpreter's own search for a bare name agrees.
+    std::ofstream("BARE.FWY") << "course";
     EXPECT_EQ(Spawn(CommandCom, {"/C", "PKZIP.EXE", "-a", "BARE", "BARE.*"}), 0);
     EXPECT_EQ(Ran(), std::vector<std::string>{"a/pkzip.exe"});
 }
