@@ -196,8 +196,18 @@ namespace {
 // Fields of /proc/PID/stat: the name, the parent and the controlling
 // terminal. False when the process cannot be read.
 bool ReadStat(long pid, char* name, size_t nameRoom, long& parent, long& tty) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    // "/proc/" pid "/stat", without the formatted output of the C library
+    // (whose code would stay in memory for one use).
+    char path[40] = "/proc/";
+    size_t at = 6;
+    char digits[24];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + pid % 10);
+        pid /= 10;
+    } while (pid > 0);
+    while (count > 0) path[at++] = digits[--count];
+    std::memcpy(path + at, "/stat", 6);
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     char text[1024];
@@ -214,9 +224,25 @@ bool ReadStat(long pid, char* name, size_t nameRoom, long& parent, long& tty) {
     if (length >= nameRoom) length = nameRoom - 1;
     std::memcpy(name, open + 1, length);
     name[length] = 0;
-    char state = 0;
-    long group = 0, session = 0;
-    return std::sscanf(close + 1, " %c %ld %ld %ld %ld", &state, &parent, &group, &session, &tty) == 5;
+    // The state, then ppid, pgrp, session and tty_nr.
+    const char* p = close + 1;
+    long fields[5] = {};
+    for (int field = 0; field < 5; ++field) {
+        while (*p == ' ') ++p;
+        if (*p == 0) return false;
+        if (field == 0) {
+            ++p;
+            continue;
+        }
+        bool negative = *p == '-';
+        if (negative) ++p;
+        long value = 0;
+        while (*p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
+        fields[field] = negative ? -value : value;
+    }
+    parent = fields[1];
+    tty = fields[4];
+    return true;
 }
 
 }  // namespace
