@@ -132,14 +132,14 @@ void WhileSearching() {
 void PresentAndRelease() {
     Output& out = Console.Out;
     out.Length = 0;
-    PresentScreen(out);
+    PresentScreen(out, true);
     AppendRelease(Console.Shown, out);
     WriteAll(out.Bytes, out.Length);
 }
 
 }  // namespace
 
-void PresentScreen(Output& out) {
+void PresentScreen(Output& out, bool placeCursor) {
     if (TakeRepaint()) {
         Forget(Console.Shown);
         Console.AfterChild = false;
@@ -150,6 +150,7 @@ void PresentScreen(Output& out) {
         Console.AfterChild = false;
     }
     Frame frame{Console.Video, Console.CursorX, Console.CursorY, Console.Look};
+    frame.PlaceCursor = placeCursor;
     if (Console.AfterChild) {
         for (int i = 0; i < ScreenColumns * ScreenRows; ++i) {
             const uint8_t* now = Console.Video + i * 2;

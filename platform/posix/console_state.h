@@ -55,8 +55,9 @@ struct ConsoleState {
 extern ConsoleState Console;
 
 // Appends one present of the video memory to out, after taking note of a
-// resize or a repaint asked for by a signal.
-void PresentScreen(Output& out);
+// resize or a repaint asked for by a signal. placeCursor: the terminal's
+// cursor goes to the logical cursor even when it is hidden.
+void PresentScreen(Output& out, bool placeCursor = false);
 
 // Presents the video memory and writes it.
 void PresentAndWrite();

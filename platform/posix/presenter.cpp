@@ -501,7 +501,7 @@ struct Painter {
                 D.Column = 0;
                 D.PenKnown = false;
             }
-        } else if (!(F.Only && F.KeepCursor) && F.Look != CursorLook::Hidden) {
+        } else if (!(F.Only && F.KeepCursor) && (F.Look != CursorLook::Hidden || F.PlaceCursor)) {
             int x = F.CursorX < 1 ? 1 : (F.CursorX > Columns ? Columns : F.CursorX);
             MoveTo(CursorRow(), x);
         }

@@ -101,6 +101,9 @@ struct Frame {
     const bool* Only = nullptr;
     // With Only: the terminal's cursor stays where the child left it.
     bool KeepCursor = false;
+    // The cursor goes to the logical cursor even when hidden (before a
+    // child starts, whose output begins there).
+    bool PlaceCursor = false;
 };
 
 // Appends to out the bytes that make the terminal show frame: the cells

@@ -594,3 +594,18 @@ TEST_F(PresenterTest, BytesOfAPlayCycle) {
         }
     }
 }
+
+// Before a child starts, the cursor goes where the child's output begins,
+// hidden or not.
+TEST_F(PresenterTest, AHiddenCursorIsPlacedForAChild) {
+    Video title = TitleScreen();
+    Show(title, 1, 1, CursorLook::Hidden);
+    out->Length = 0;
+    Frame frame{title.Cells, 1, 2, CursorLook::Hidden};
+    frame.PlaceCursor = true;
+    Present(display, terminal, frame, *out);
+    model->Feed(*out);
+    EXPECT_EQ(model->CursorRow(), 2);
+    EXPECT_EQ(model->CursorColumn(), 1);
+    EXPECT_FALSE(model->CursorVisible());
+}
