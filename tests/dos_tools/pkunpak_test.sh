@@ -21,6 +21,10 @@ make_arc() {
 make_arc ABBEY.ARC "" ABBEY.FWY ABBEY.HOF
 make_arc MIXED.ARC "" RUNS.FWY SQ.HOF EMPTY.HOF
 make_arc SQUASH.ARC q SQUASH.FWY
+# The old crunching (5 to 7), stored with the short header (1) and the rest,
+# by the ARC tests' own encoders.
+"$build/tests/dos_arc_fixture" "$work/arcs/OLD.ARC" "5:OLD5.FWY=$orig/ABBEY.FWY" "6:OLD6.FWY=$orig/RUNS.FWY" \
+  "7:OLD7.HOF=$orig/SQ.HOF" "1:OLD1.HOF=$orig/ABBEY.HOF" "3:OLD3.FWY=$orig/ABBEY.FWY" || fail "no OLD.ARC"
 methods=$(cd "$work/arcs" && for a in *.ARC; do arc v "$a" </dev/null; done | awk 'NR > 2 {print $3}' | sort -u | tr '\n' ' ')
 for m in Crunched Packed Squeezed Squashed; do
   [[ $methods == *$m* ]] || fail "the fixtures hold no member of method $m (arc gave: $methods)"
@@ -44,6 +48,8 @@ case_dir MIXED; cp "$work/arcs/MIXED.ARC" "$d/MIXED/mixed.arc"
 rc mixed PKUNPAK.EXE /X mixed
 case_dir SQUASH; cp "$work/arcs/SQUASH.ARC" "$d/SQUASH/"
 rc squash PKUNPAK.EXE -x SQUASH.ARC
+case_dir OLD; cp "$work/arcs/OLD.ARC" "$d/OLD/"
+rc old PKUNPAK.EXE -x OLD
 case_dir CRC; patched "$d/CRC/ABBEY.ARC" 'b[second + 29] ^= 1'
 rc crc PKUNPAK.EXE -x ABBEY
 case_dir HERE; cp "$work/arcs/ABBEY.ARC" "$d/HERE/"; echo mine > "$d/HERE/ABBEY.HOF"
@@ -54,7 +60,7 @@ case_dir ZIPNAME; patched "$d/ZIPNAME/ABBEY.ARC" 'b[second + 2:second + 15] = b"
 rc zipname PKUNPAK.EXE -x ABBEY
 case_dir PATHNAME; patched "$d/PATHNAME/ABBEY.ARC" 'b[second + 2:second + 15] = b"..\\X.HOF".ljust(13, b"\0")'
 rc pathname PKUNPAK.EXE -x ABBEY
-case_dir METHOD; patched "$d/METHOD/ABBEY.ARC" 'b[second + 1] = 7'
+case_dir METHOD; patched "$d/METHOD/ABBEY.ARC" 'b[second + 1] = 10'
 rc method PKUNPAK.EXE -x ABBEY
 case_dir CUT; head -c $(($(stat -c %s "$work/arcs/ABBEY.ARC") - 20)) "$work/arcs/ABBEY.ARC" > "$d/CUT/ABBEY.ARC"
 rc cut PKUNPAK.EXE -x ABBEY
@@ -81,6 +87,14 @@ same EMPTY.HOF "$d/MIXED/EMPTY.HOF"
 expect_rc squash 0
 expect_out squash "Exploding: SQUASH.FWY"
 same SQUASH.FWY "$d/SQUASH/SQUASH.FWY"
+expect_rc old 0
+expect_out old "Uncrunching: OLD5.FWY"
+expect_out old "Extracting: OLD1.HOF"
+same ABBEY.FWY "$d/OLD/OLD5.FWY"
+same RUNS.FWY "$d/OLD/OLD6.FWY"
+same SQ.HOF "$d/OLD/OLD7.HOF"
+same ABBEY.HOF "$d/OLD/OLD1.HOF"
+same ABBEY.FWY "$d/OLD/OLD3.FWY"
 
 expect_rc crc 1
 expect_out crc "ABBEY.HOF: CRC check failed"

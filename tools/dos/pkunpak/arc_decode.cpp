@@ -150,7 +150,39 @@ struct Lzw {
     uint8_t bits;
 };
 
-Lzw lzw;
+// Hashed LZW (methods 5 to 7): 12-bit codes, two in three bytes, highest
+// bits first. A code is the slot of its string in a table of 4,096, and
+// where a new string goes depends on a hash of (prefix code, next byte):
+// the decoder places every string exactly where the packer did. Slots are
+// taken while the table has room; it is never cleared.
+constexpr uint16_t HashedSlots = 4096;
+constexpr uint16_t NoPrefix = 0xFFFF;
+
+struct HashedSlot {
+    uint16_t next;    // the next slot of its collision chain; 0 ends it
+    uint16_t prefix;  // the slot of the string without its last byte, or NoPrefix
+    uint8_t last;
+    bool used;
+};
+
+struct Hashed {
+    HashedSlot slots[HashedSlots];
+    uint16_t used;
+    bool newHash;
+    bool half;  // a code's high nibble is waiting in `pending`
+    uint8_t pending;
+    uint8_t stack[HashedSlots];
+};
+
+// The two never run together: one room for both tables.
+union Tables {
+    Lzw lzw;
+    Hashed hashed;
+};
+
+Tables tables;
+Lzw& lzw = tables.lzw;
+Hashed& hashed = tables.hashed;
 
 void NewGroup(uint8_t bits) {
     lzw.bits = bits;
@@ -228,6 +260,93 @@ ArcStatus DecodeLzw(uint8_t maxBits) {
     return ArcStatus::Ok;
 }
 
+// The old hash: the middle 12 bits of the square of (prefix + byte), the
+// sum taken in 16 bits with bit 11 set. The new one: the sum times 15073,
+// low 12 bits.
+uint16_t Hash(uint16_t prefix, uint8_t last) {
+    uint32_t sum = (static_cast<uint32_t>(prefix) + last) & 0xFFFF;
+    if (hashed.newHash) return static_cast<uint16_t>((sum * 15073u) & 0xFFF);
+    uint32_t key = sum | 0x800;
+    return static_cast<uint16_t>(((key * key) >> 6) & 0xFFF);
+}
+
+// Gives the string (prefix, last) its slot: its hash slot when free, else
+// the first free slot from 101 past the end of that slot's chain, linked
+// onto the chain. Needs a free slot.
+uint16_t AddHashed(uint16_t prefix, uint8_t last) {
+    uint16_t slot = Hash(prefix, last);
+    if (hashed.slots[slot].used) {
+        // Links only point at slots taken later: a chain has no loop.
+        for (uint16_t steps = 0; hashed.slots[slot].next != 0 && steps < HashedSlots; ++steps)
+            slot = hashed.slots[slot].next;
+        uint16_t free = (slot + 101) & 0xFFF;
+        while (hashed.slots[free].used) free = (free + 1) & 0xFFF;
+        hashed.slots[slot].next = free;
+        slot = free;
+    }
+    hashed.slots[slot] = {0, prefix, last, true};
+    ++hashed.used;
+    return slot;
+}
+
+int32_t NextTwelve() {
+    if (!hashed.half) {
+        int a = input.Next(), b = input.Next();
+        if (b < 0) return -1;
+        hashed.pending = static_cast<uint8_t>(b & 0x0F);
+        hashed.half = true;
+        return a << 4 | b >> 4;
+    }
+    int c = input.Next();
+    if (c < 0) return -1;
+    hashed.half = false;
+    return hashed.pending << 8 | c;
+}
+
+// Writes the string of a slot the table holds; `first` is its first byte.
+bool PutHashed(uint16_t slot, uint8_t& first) {
+    uint16_t depth = 0;
+    while (hashed.slots[slot].prefix != NoPrefix) {  // prefixes were taken earlier: the walk ends
+        if (depth == HashedSlots - 1) return false;
+        hashed.stack[depth++] = hashed.slots[slot].last;
+        slot = hashed.slots[slot].prefix;
+    }
+    first = hashed.slots[slot].last;
+    hashed.stack[depth++] = first;
+    while (depth > 0)
+        if (!output.Put(hashed.stack[--depth])) return false;
+    return true;
+}
+
+ArcStatus DecodeHashed(bool newHash) {
+    for (uint16_t i = 0; i < HashedSlots; ++i) hashed.slots[i] = {};
+    hashed.used = 0;
+    hashed.newHash = newHash;
+    hashed.half = false;
+    for (uint16_t c = 0; c < 256; ++c) AddHashed(NoPrefix, static_cast<uint8_t>(c));
+    int32_t code = NextTwelve();
+    if (code < 0) return ArcStatus::Ok;
+    if (hashed.slots[code].prefix != NoPrefix) return ArcStatus::BadData;  // the first is one byte
+    uint8_t first = 0;
+    if (!PutHashed(static_cast<uint16_t>(code), first)) return Failed();
+    auto previous = static_cast<uint16_t>(code);
+    uint8_t previousFirst = first;
+    while ((code = NextTwelve()) >= 0) {
+        bool added = false;
+        if (!hashed.slots[code].used) {
+            // Only the string being added now may be used before it is in
+            // the table: the previous one and its own first byte.
+            if (hashed.used == HashedSlots || AddHashed(previous, previousFirst) != code) return ArcStatus::BadData;
+            added = true;
+        }
+        if (!PutHashed(static_cast<uint16_t>(code), first)) return Failed();
+        if (!added && hashed.used < HashedSlots) AddHashed(previous, first);
+        previous = static_cast<uint16_t>(code);
+        previousFirst = first;
+    }
+    return ArcStatus::Ok;
+}
+
 }  // namespace
 
 const char* ArcStatusText(ArcStatus status) {
@@ -244,12 +363,15 @@ const char* ArcStatusText(ArcStatus status) {
     return "unknown error";
 }
 
-bool ArcKnownMethod(uint8_t method) { return (method >= 1 && method <= 4) || method == 8 || method == 9; }
+bool ArcKnownMethod(uint8_t method) { return method >= 1 && method <= 9; }
 
 const char* ArcVerb(uint8_t method) {
     switch (method) {
         case 3: return "Unpacking";
         case 4: return "Unsqueezing";
+        case 5:
+        case 6:
+        case 7: return "Uncrunching";
         case 8: return "Uncrunching";
         case 9: return "Exploding";
         default: return "Extracting";
@@ -265,13 +387,15 @@ ArcStatus DecodeArcMember(uint16_t archive, uint32_t packedSize, uint8_t method,
     output = {};
     output.handle = out;
     output.limit = originalSize;
-    output.runLength = method == 3 || method == 4 || method == 8;
+    output.runLength = method == 3 || method == 4 || method == 6 || method == 7 || method == 8;
 
     ArcStatus status;
     if (method <= 3) {
         status = DecodeStored();
     } else if (method == 4) {
         status = DecodeSqueezed();
+    } else if (method <= 7) {
+        status = DecodeHashed(method == 7);
     } else if (method == 8) {
         // Crunched data starts with its largest code width: always 12.
         int bits = input.Next();

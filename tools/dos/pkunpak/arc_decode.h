@@ -1,7 +1,8 @@
 // Decoding one ARC member from the archive file into a file, streamed
 // through small buffers: stored (methods 1, 2), packed (3: runs of 90h),
-// squeezed (4: Huffman, then runs), crunched (8: LZW of 9 to 12 bits, then
-// runs) and squashed (9: LZW of 9 to 13 bits).
+// squeezed (4: Huffman, then runs), crunched the old way (5 to 7: hashed
+// 12-bit LZW, then runs for 6 and 7), crunched (8: LZW of 9 to 12 bits,
+// then runs) and squashed (9: LZW of 9 to 13 bits).
 #pragma once
 
 #include <cstddef>
