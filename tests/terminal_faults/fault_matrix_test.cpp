@@ -1,0 +1,506 @@
+// The fault matrix: a course directory put through hostile archives,
+// lying, failing, vanishing and killed tools, a full disk and a killed
+// menu. Every cell ends with the check of every course's .FWY and .HOF
+// (sha256 against the expected copy) and a normal start that must pack
+// whatever lies loose again.
+#include <sys/mount.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "fault_world.h"
+
+namespace faults {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace fwy::term;
+
+std::string PackCount(int n) {
+    return " " + std::to_string(n) + " course(s) could not be packed and stay unpacked. Press any key... ";
+}
+std::string CouldNotPack(const std::string& c) {
+    return " Could not pack " + c + ": its files stay unpacked. Press any key... ";
+}
+std::string CouldNotUnpack(const std::string& c) {
+    return " Could not unpack " + c + ": the game was not started. Press any key... ";
+}
+const std::string GameGone = " Could not find GOLF.EXE: the course is packed back unplayed. Press any key... ";
+
+void Course(World& w, const std::string& base, const std::string& hof = FirstHall) {
+    w.Expected[base] = {CourseText(base), hof};
+}
+
+// PKZIP.EXE fails (exit 1, writes nothing) the first `times` times it runs.
+void PackerFailsFirst(World& w, int times) {
+    w.Tool("PKZIP.EXE",
+           "n=$(cat \"$TOOLS/count\" 2>/dev/null || echo 0)\n"
+           "echo $((n + 1)) > \"$TOOLS/count\"\n"
+           "if [ \"$n\" -lt " + std::to_string(times) + " ]; then echo 'PKZIP: disk error' >&2; exit 1; fi\n"
+           "exec \"$BIN/PKZIP.EXE\" \"$@\"");
+}
+
+// The name of the archive a packer was given ($2), as it lies on disk.
+const std::string ArchiveOnDisk = "zip=$(ls | grep -ix \"$2.ZIP\" | head -n 1)\n";
+
+// Converter: what it shows on row 3 and how it ends.
+void ExpectReport(TmuxSession& s, int code, const std::string& line) {
+    auto exit = s.WaitForExit();
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->Status(), code);
+    EXPECT_EQ(s.Capture().TrimmedRow(3), line);
+}
+
+// A tmpfs of the size over the course directory, or false where this
+// machine does not allow mounting one.
+bool SmallDisk(World& w, const char* size) {
+    return mount("tmpfs", w.Dir.Path().c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+}
+
+struct Cell {
+    const char* Name;
+    std::function<void(World&)> Run;
+};
+
+const Cell Cells[] = {
+    // ---- The eight that lost a course or a result -------------------------
+    {"FailedPackThenPlayedAgainKeepsBothRounds",
+     [](World& w) {
+         Course(w, "ABBEY");
+         w.PackedCourse("ABBEY");
+         w.Game();
+         PackerFailsFirst(w, 1);
+         auto s = w.Menu();
+         Play(*s, "abbey");
+         WaitAndDismiss(*s, CouldNotPack("abbey"));
+         // The newer loose hall goes in before the archive is unpacked.
+         Play(*s, "abbey");
+         Quit(*s);
+         w.Expected["ABBEY"].Hof = FirstHall + Round + Round;
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect();
+     }},
+    {"HallsStayWithTheirOwnCourse",
+     [](World& w) {
+         Course(w, "ABBEY");
+         Course(w, "BIRCH");
+         w.PackedCourse("ABBEY");
+         w.PackedCourse("BIRCH");
+         // abbey's newer hall lies loose after a pack that failed, and a
+         // stray hall of no course lies beside it.
+         w.Loose("ABBEY.FWY", CourseText("ABBEY"));
+         w.Loose("ABBEY.HOF", FirstHall + "Newer 3\n");
+         w.Loose("STRAY.HOF", "HOF 1\nStray 9\n");
+         w.Game();
+         PackerFailsFirst(w, 1);
+         auto s = w.Menu();
+         AcceptPacking(*s);
+         WaitAndDismiss(*s, PackCount(1));
+         Play(*s, "birch");
+         Play(*s, "birch");
+         Quit(*s);
+         EXPECT_EQ(play::ZipEntries(w.Dir / "BIRCH.ZIP"), (std::vector<std::string>{"BIRCH.FWY", "BIRCH.HOF"}));
+         EXPECT_EQ(w.Dir.Read("STRAY.HOF"), "HOF 1\nStray 9\n");
+         w.Expected["ABBEY"].Hof = FirstHall + "Newer 3\n";
+         w.Expected["BIRCH"].Hof = FirstHall + Round + Round;
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect();
+         EXPECT_EQ(play::ZipEntries(w.Dir / "ABBEY.ZIP"), (std::vector<std::string>{"ABBEY.FWY", "ABBEY.HOF"}));
+     }},
+    {"MembersNamedLikeArchivesStayInside",
+     [](World& w) {
+         Course(w, "ABBEY");
+         Course(w, "BIRCH");
+         w.PackedCourse("BIRCH");
+         w.Zip("ABBEY.ZIP", {{"ABBEY.FWY", CourseText("ABBEY")},
+                             {"ABBEY.HOF", FirstHall},
+                             {"BIRCH.ZIP", "junk"},
+                             {"ABBEY.ZIP", "junk"}});
+         std::string birch = w.Sha256Of("BIRCH.ZIP");
+         w.Game();
+         auto s = w.Menu();
+         Play(*s, "abbey");
+         Quit(*s);
+         EXPECT_EQ(w.Sha256Of("BIRCH.ZIP"), birch);
+         w.Expected["ABBEY"].Hof = FirstHall + Round;
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect();
+     }},
+    {"ArcMemberNamedLikeAnArchiveIsRefused",
+     [](World& w) {
+         Course(w, "ABBEY");
+         Course(w, "BIRCH");
+         w.PackedCourse("BIRCH");
+         w.Arc("ABBEY.ARC", {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", FirstHall}, {"BIRCH.ZIP", "junk"}});
+         std::string birch = w.Sha256Of("BIRCH.ZIP"), arc = w.Sha256Of("ABBEY.ARC");
+         auto s = w.Rebagger();
+         ExpectReport(*s, 5, "Exit code 5: Could not unpack ABBEY.ARC");
+         EXPECT_EQ(w.Sha256Of("BIRCH.ZIP"), birch);
+         EXPECT_EQ(w.Sha256Of("ABBEY.ARC"), arc);
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect();
+     }},
+    {"MembersOfAnotherCourseNeverComeOut",
+     [](World& w) {
+         Course(w, "ABBEY");
+         Course(w, "BIRCH");
+         w.PackedCourse("BIRCH");
+         w.Zip("ABBEY.ZIP", {{"ABBEY.FWY", CourseText("ABBEY")},
+                             {"ABBEY.HOF", FirstHall},
+                             {"BIRCH.FWY", "old birch"},
+                             {"BIRCH.HOF", "HOF 1\nOld 9\n"}});
+         w.Game();
+         auto s = w.Menu();
+         Play(*s, "abbey");
+         Quit(*s);
+         EXPECT_FALSE(w.Dir.Has("BIRCH.FWY") || w.Dir.Has("BIRCH.HOF"));
+         w.Expected["ABBEY"].Hof = FirstHall + Round;
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect();
+     }},
+    {"ConverterLeavesAPlayedArchiveAlone",
+     [](World& w) {
+         Course(w, "ABBEY", FirstHall + Round);
+         w.PackedCourse("ABBEY");
+         w.Arc("ABBEY.ARC", {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", FirstHall}});
+         std::string zip = w.Sha256Of("ABBEY.ZIP"), arc = w.Sha256Of("ABBEY.ARC");
+         auto s = w.Rebagger();
+         ExpectReport(*s, 6, "Exit code 6: ABBEY.ARC not converted: the course is already there");
+         EXPECT_EQ(w.Sha256Of("ABBEY.ZIP"), zip);
+         EXPECT_EQ(w.Sha256Of("ABBEY.ARC"), arc);
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect();
+     }},
+    {"ConverterLeavesANewerLooseHallAlone",
+     [](World& w) {
+         Course(w, "ABBEY", FirstHall + "Newer 3\n");
+         w.Loose("ABBEY.HOF", FirstHall + "Newer 3\n");
+         w.Arc("ABBEY.ARC", {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", FirstHall}});
+         auto s = w.Rebagger();
+         ExpectReport(*s, 6, "Exit code 6: ABBEY.ARC not converted: the course is already there");
+         EXPECT_EQ(w.Dir.Files(), (std::vector<std::string>{"ABBEY.ARC", "ABBEY.HOF"}));
+         // The course text is still in the ARC, the newer hall loose.
+         w.ExpectEveryCourse();
+     }},
+    {"PackerWritesATruncatedArchive",
+     [](World& w) {
+         Course(w, "ABBEY");
+         w.Loose("ABBEY.FWY", CourseText("ABBEY"));
+         w.Loose("ABBEY.HOF", FirstHall);
+         w.Tool("PKZIP.EXE", "\"$BIN/PKZIP.EXE\" \"$@\"\n" + ArchiveOnDisk +
+                                 "head -c 60 \"$zip\" > \"$TOOLS/cut\" && cat \"$TOOLS/cut\" > \"$zip\"\nexit 0");
+         auto s = w.Menu();
+         AcceptPacking(*s);
+         WaitAndDismiss(*s, PackCount(1));
+         Quit(*s);
+         w.ExpectEveryCourse();
+         // The stand-in packer will not add to a cut-off archive: the course
+         // stays loose, whole, until the archive is put right.
+         w.RecoverAndExpect({"ABBEY"});
+     }},
+    {"PackerWritesGarbage",
+     [](World& w) {
+         Course(w, "ABBEY");
+         w.Loose("ABBEY.FWY", CourseText("ABBEY"));
+         w.Loose("ABBEY.HOF", FirstHall);
+         w.Tool("PKZIP.EXE", "printf 'PK garbage' > \"$2.ZIP\"\nexit 0");
+         auto s = w.Menu();
+         AcceptPacking(*s);
+         WaitAndDismiss(*s, PackCount(1));
+         Quit(*s);
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect({"ABBEY"});
+     }},
+    {"PackerWritesNothingAndSaysItDid",
+     [](World& w) {
+         Course(w, "ABBEY");
+         Course(w, "BIRCH");
+         w.PackedCourse("BIRCH");
+         w.Loose("ABBEY.FWY", CourseText("ABBEY"));
+         w.Loose("ABBEY.HOF", FirstHall);
+         w.Game();
+         w.Tool("PKZIP.EXE", "exit 0");
+         auto s = w.Menu();
+         AcceptPacking(*s);
+         WaitAndDismiss(*s, PackCount(1));
+         // After a game too: the hall stays loose, the player is told.
+         Play(*s, "birch");
+         WaitAndDismiss(*s, CouldNotPack("birch"));
+         Quit(*s);
+         w.Expected["BIRCH"].Hof = FirstHall + Round;
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect();
+     }},
+    {"ConverterPackerLies",
+     [](World& w) {
+         Course(w, "ABBEY");
+         w.Arc("ABBEY.ARC", {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", FirstHall}});
+         w.Tool("PKZIP.EXE", "\"$BIN/PKZIP.EXE\" \"$@\"\n" + ArchiveOnDisk +
+                                 "head -c 60 \"$zip\" > \"$TOOLS/cut\" && cat \"$TOOLS/cut\" > \"$zip\"\nexit 0");
+         auto s = w.Rebagger();
+         ExpectReport(*s, 4, "Exit code 4: Fatal error creating .ZIP");
+         EXPECT_TRUE(w.Dir.Has("ABBEY.FWY") && w.Dir.Has("ABBEY.HOF"));
+         w.ExpectEveryCourse();
+     }},
+    {"MembersNamedAlikeInAnyCaseAreRefused",
+     [](World& w) {
+         Course(w, "BIRCH");
+         w.PackedCourse("BIRCH");
+         w.Zip("ABBEY.ZIP", {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", FirstHall}, {"abbey.hof", "HOF 1\nOther 5\n"}});
+         std::string abbey = w.Sha256Of("ABBEY.ZIP");
+         w.Game();
+         auto s = w.Menu();
+         Play(*s, "abbey");
+         WaitAndDismiss(*s, CouldNotUnpack("abbey"));
+         Quit(*s);
+         EXPECT_EQ(w.Sha256Of("ABBEY.ZIP"), abbey);
+         EXPECT_EQ(w.Dir.Files(), (std::vector<std::string>{"ABBEY.ZIP", "BIRCH.ZIP"}));
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect();
+     }},
+    {"ExpansionBeyondTheLimitIsRefused",
+     [](World& w) {
+         Course(w, "BIRCH");
+         w.PackedCourse("BIRCH");
+         // 100 MiB of zeros packs into about 100 KB.
+         w.Zip("ABBEY.ZIP", {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", std::string(100 << 20, '\0')}});
+         std::string abbey = w.Sha256Of("ABBEY.ZIP");
+         w.Game();
+         auto s = w.Menu();
+         Play(*s, "abbey");
+         WaitAndDismiss(*s, CouldNotUnpack("abbey"));
+         Quit(*s);
+         EXPECT_EQ(w.Sha256Of("ABBEY.ZIP"), abbey);
+         EXPECT_EQ(w.Dir.Files(), (std::vector<std::string>{"ABBEY.ZIP", "BIRCH.ZIP"}));
+         w.ExpectEveryCourse();
+     }},
+    {"NoFalseAlarmAfterARoundGivenUp",
+     [](World& w) {
+         Course(w, "ABC", "");
+         w.PackedCourse("ABC");
+         // The round is given up: no hall written; the packer finds no
+         // abc.HOF and exits 1, which is no failure.
+         w.Tool("GOLF.EXE", "exit 0");
+         auto s = w.Menu();
+         Play(*s, "abc");
+         WaitForList(*s, "abc");
+         EXPECT_EQ(s->LastScreen().Row(25).find("Could not"), std::string::npos);
+         Quit(*s);
+         EXPECT_EQ(w.Dir.Files(), std::vector<std::string>{"ABC.ZIP"});
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect();
+     }},
+    // ---- The ones that already held ---------------------------------------
+    {"PackerExits1",
+     [](World& w) {
+         Course(w, "ABBEY");
+         w.Loose("ABBEY.FWY", CourseText("ABBEY"));
+         w.Loose("ABBEY.HOF", FirstHall);
+         w.Tool("PKZIP.EXE", "exit 1");
+         auto s = w.Menu();
+         AcceptPacking(*s);
+         WaitAndDismiss(*s, PackCount(1));
+         Quit(*s);
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect();
+     }},
+    {"PackerKilledMidWrite",
+     [](World& w) {
+         Course(w, "ABBEY", FirstHall + Round);
+         w.Expected["ABBEY"].Hof = FirstHall;
+         w.PackedCourse("ABBEY");
+         w.Expected["ABBEY"].Hof = FirstHall + Round;
+         w.Game();
+         // A packer that writes the archive in place and is killed half way.
+         w.Tool("PKZIP.EXE", ArchiveOnDisk + "\"$BIN/PKZIP.EXE\" \"$@\" > /dev/null\n"
+                             "size=$(wc -c < \"$zip\")\nhead -c $((size / 2)) \"$zip\" > \"$TOOLS/half\"\n"
+                             "cat \"$TOOLS/half\" > \"$zip\"\nkill -KILL $$");
+         auto s = w.Menu();
+         Play(*s, "abbey");
+         WaitAndDismiss(*s, CouldNotPack("abbey"));
+         Quit(*s);
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect({"ABBEY"});
+     }},
+    {"PackerMissingAfterStart",
+     [](World& w) {
+         Course(w, "ABBEY");
+         w.PackedCourse("ABBEY");
+         w.Game();
+         w.OnlyToolsOnPath();
+         auto s = w.Menu();
+         WaitForList(*s, "abbey");
+         fs::remove(w.Tools.Path() + "/PKZIP.EXE");
+         Play(*s, "abbey");
+         WaitAndDismiss(*s, CouldNotPack("abbey"));
+         Quit(*s);
+         w.Expected["ABBEY"].Hof = FirstHall + Round;
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect();
+     }},
+    {"GameMissingAfterStart",
+     [](World& w) {
+         Course(w, "ABBEY");
+         w.PackedCourse("ABBEY");
+         w.OnlyToolsOnPath();
+         auto s = w.Menu();
+         WaitForList(*s, "abbey");
+         fs::remove(w.Tools.Path() + "/GOLF.EXE");
+         Play(*s, "abbey");
+         WaitAndDismiss(*s, GameGone);
+         Quit(*s);
+         EXPECT_EQ(w.Dir.Files(), std::vector<std::string>{"ABBEY.ZIP"});
+         w.ExpectEveryCourse();
+     }},
+    {"UnpackerMissingAfterStart",
+     [](World& w) {
+         Course(w, "ABBEY");
+         w.PackedCourse("ABBEY");
+         w.OnlyToolsOnPath();
+         auto s = w.Menu();
+         WaitForList(*s, "abbey");
+         fs::remove(w.Tools.Path() + "/PKUNZIP.EXE");
+         Play(*s, "abbey");
+         WaitAndDismiss(*s, CouldNotUnpack("abbey"));
+         Quit(*s);
+         w.ExpectEveryCourse();
+     }},
+    {"UnpackerExits1",
+     [](World& w) {
+         Course(w, "ABBEY");
+         w.PackedCourse("ABBEY");
+         w.Tool("PKUNZIP.EXE", "exit 1");
+         auto s = w.Menu();
+         Play(*s, "abbey");
+         WaitAndDismiss(*s, CouldNotUnpack("abbey"));
+         Quit(*s);
+         EXPECT_EQ(w.Dir.Files(), std::vector<std::string>{"ABBEY.ZIP"});
+         w.ExpectEveryCourse();
+     }},
+    {"DamagedArchivesStayAsTheyAre",
+     [](World& w) {
+         Course(w, "BIRCH");
+         w.PackedCourse("BIRCH");
+         // A cut-off archive and one whose hall's bytes are damaged.
+         w.Zip("ABBEY.ZIP", {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", FirstHall}});
+         fs::resize_file(w.Dir / "ABBEY.ZIP", 100);
+         w.Zip("CEDAR.ZIP", {{"CEDAR.FWY", CourseText("CEDAR")}, {"CEDAR.HOF", FirstHall}});
+         {
+             std::fstream damaged(w.Dir / "CEDAR.ZIP", std::ios::in | std::ios::out | std::ios::binary);
+             damaged.seekp(40);  // inside the first member's data
+             damaged.put('#');
+         }
+         std::string abbey = w.Sha256Of("ABBEY.ZIP"), cedar = w.Sha256Of("CEDAR.ZIP");
+         w.Game();
+         auto s = w.Menu();
+         Play(*s, "abbey");
+         WaitAndDismiss(*s, CouldNotUnpack("abbey"));
+         Play(*s, "cedar");
+         WaitAndDismiss(*s, CouldNotUnpack("cedar"));
+         Play(*s, "birch");
+         Quit(*s);
+         EXPECT_EQ(w.Sha256Of("ABBEY.ZIP"), abbey);
+         EXPECT_EQ(w.Sha256Of("CEDAR.ZIP"), cedar);
+         EXPECT_EQ(w.Dir.Files(), (std::vector<std::string>{"ABBEY.ZIP", "BIRCH.ZIP", "CEDAR.ZIP"}));
+         w.Expected["BIRCH"].Hof = FirstHall + Round;
+         w.ExpectEveryCourse();
+     }},
+    {"DiskFullWhilePlaying",
+     [](World& w) {
+         if (!SmallDisk(w, "256k")) GTEST_SKIP() << "no tmpfs can be mounted here";
+         Course(w, "ABBEY");
+         w.PackedCourse("ABBEY");
+         // The round is written, then the disk fills up.
+         w.Game("cat /dev/zero > FILLER 2>/dev/null\n");
+         auto s = w.Menu();
+         Play(*s, "abbey");
+         WaitAndDismiss(*s, CouldNotPack("abbey"));
+         Quit(*s);
+         fs::remove(w.Dir / "FILLER");
+         w.Expected["ABBEY"].Hof = FirstHall + Round;
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect();
+         umount(w.Dir.Path().c_str());
+     }},
+    {"DiskFullBeforeUnpacking",
+     [](World& w) {
+         if (!SmallDisk(w, "256k")) GTEST_SKIP() << "no tmpfs can be mounted here";
+         Course(w, "ABBEY");
+         w.PackedCourse("ABBEY");
+         w.Game();
+         auto s = w.Menu();
+         WaitForList(*s, "abbey");
+         play::Run({"sh", "-c", "cat /dev/zero > \"$0/FILLER\" 2>/dev/null", w.Dir.Path()});
+         Play(*s, "abbey");
+         WaitAndDismiss(*s, CouldNotUnpack("abbey"));
+         Quit(*s);
+         fs::remove(w.Dir / "FILLER");
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect();
+         umount(w.Dir.Path().c_str());
+     }},
+    {"MenuKilledDuringTheGame",
+     [](World& w) {
+         Course(w, "ABBEY");
+         w.PackedCourse("ABBEY");
+         // The round is in the hall when the power goes.
+         w.Game("touch \"$TOOLS/playing\"\nsleep 30\n");
+         {
+             auto s = w.Menu();
+             Play(*s, "abbey");
+             ASSERT_TRUE(s->WaitFor([&](const Screen&) { return fs::exists(w.Tools.Path() + "/playing"); }));
+             KillMenu(*s);
+         }
+         w.Expected["ABBEY"].Hof = FirstHall + Round;
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect();
+     }},
+    {"MenuKilledDuringPacking",
+     [](World& w) {
+         Course(w, "ABBEY", FirstHall + "Newer 3\n");
+         Course(w, "BIRCH");
+         w.PackedCourse("BIRCH");
+         w.Loose("ABBEY.FWY", CourseText("ABBEY"));
+         w.Loose("ABBEY.HOF", FirstHall + "Newer 3\n");
+         w.Tool("PKZIP.EXE", "touch \"$TOOLS/packing\"\nsleep 30\nexec \"$BIN/PKZIP.EXE\" \"$@\"");
+         {
+             auto s = w.Menu();
+             AcceptPacking(*s);
+             ASSERT_TRUE(s->WaitFor([&](const Screen&) { return fs::exists(w.Tools.Path() + "/packing"); }));
+             KillMenu(*s);
+         }
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect();
+     }},
+    {"MenuKilledWhilePackingBackAfterAGame",
+     [](World& w) {
+         Course(w, "ABBEY");
+         w.PackedCourse("ABBEY");
+         w.Game();
+         w.Tool("PKZIP.EXE", "touch \"$TOOLS/packing\"\nsleep 30\nexec \"$BIN/PKZIP.EXE\" \"$@\"");
+         {
+             auto s = w.Menu();
+             Play(*s, "abbey");
+             ASSERT_TRUE(s->WaitFor([&](const Screen&) { return fs::exists(w.Tools.Path() + "/packing"); }));
+             KillMenu(*s);
+         }
+         w.Expected["ABBEY"].Hof = FirstHall + Round;
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect();
+     }},
+};
+
+class FaultMatrix : public ::testing::TestWithParam<Cell> {};
+
+TEST_P(FaultMatrix, EveryCourseKeepsItsContent) {
+    World world;
+    GetParam().Run(world);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix, ::testing::ValuesIn(Cells),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace faults
