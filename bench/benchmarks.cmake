@@ -23,7 +23,10 @@ add_executable(fwy_bench
   ${fwy_bench_dir}/table.cpp
   ${fwy_bench_dir}/pty_program.cpp
   ${fwy_bench_dir}/process_count.cpp
-  ${fwy_bench_dir}/course_dir.cpp)
+  ${fwy_bench_dir}/course_dir.cpp
+  ${fwy_bench_dir}/sessions.cpp
+  ${fwy_bench_dir}/sizes.cpp
+  ${fwy_bench_dir}/dir_reads.cpp)
 target_include_directories(fwy_bench PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(fwy_bench PRIVATE util)
 target_compile_definitions(fwy_bench PRIVATE

@@ -100,21 +100,56 @@ void WriteCourse(const Places& places, const std::string& directory, const std::
     hof << text;
 }
 
-void MakeCourseDirectory(const Places& places, const std::string& directory, int archives, int others) {
+void MakeArchiveSet(const Places& places, const std::string& directory, int archives) {
     fs::create_directories(directory);
-    WriteCourse(places, directory, PlayedCourse, 61440, 0);
-    const std::string name = PlayedCourse;
-    if (RunQuietly(directory, places.bin + "/PKZIP.EXE", "-a " + name + " " + name + ".FWY " + name + ".HOF") != 0)
-        throw std::runtime_error("PKZIP.EXE could not pack the bench course");
-    fs::remove(directory + "/" + name + ".FWY");
-    fs::remove(directory + "/" + name + ".HOF");
+    WriteCourse(places, directory, "SAMPLE", 0, 0);
+    std::string sample;
+    {
+        std::ifstream in(directory + "/SAMPLE.FWY", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        sample = text.str();
+    }
+    const std::string hall = [&] {
+        std::ifstream in(directory + "/SAMPLE.HOF", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }();
+    fs::remove(directory + "/SAMPLE.FWY");
+    fs::remove(directory + "/SAMPLE.HOF");
     std::mt19937 random(1989);
     const time_t from = 599616000;  // 1989
     const time_t span = 18 * 365 * 86400;
-    for (int i = 1; i < archives; ++i) {
-        std::string path = directory + "/" + CourseName(i) + ".ZIP";
-        std::ofstream(path).put('\0');
-        SetTime(path, from + static_cast<time_t>(random() % span));
+    for (int i = 0; i < archives; ++i) {
+        const std::string name = i == 0 ? std::string(PlayedCourse) : CourseName(i);
+        if (i == 0) {
+            WriteCourse(places, directory, name, 61440, 0);
+        } else {
+            // The sample course under a title of its own.
+            std::string course = sample;
+            size_t title = course.find("TITLE ");
+            if (title != std::string::npos) {
+                size_t end = course.find('\n', title);
+                course.replace(title, end - title, "TITLE " + name + " Links");
+            }
+            std::ofstream(directory + "/" + name + ".FWY", std::ios::binary) << course;
+            std::ofstream(directory + "/" + name + ".HOF", std::ios::binary) << hall;
+        }
+        if (RunQuietly(directory, places.bin + "/PKZIP.EXE", "-a " + name + " " + name + ".FWY " + name + ".HOF") != 0)
+            throw std::runtime_error("PKZIP.EXE could not pack the bench course " + name);
+        fs::remove(directory + "/" + name + ".FWY");
+        fs::remove(directory + "/" + name + ".HOF");
+        SetTime(directory + "/" + name + ".ZIP", from + static_cast<time_t>(random() % span));
+    }
+}
+
+void MakeCourseDirectory(const std::string& archiveSet, const std::string& directory, int others) {
+    fs::create_directories(directory);
+    for (const auto& entry : fs::directory_iterator(archiveSet)) {
+        const std::string to = directory + "/" + entry.path().filename().string();
+        fs::copy_file(entry.path(), to, fs::copy_options::overwrite_existing);
+        fs::last_write_time(to, fs::last_write_time(entry.path()));
     }
     for (int i = 0; i < others; ++i) {
         char file[32];

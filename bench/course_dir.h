@@ -1,6 +1,5 @@
-// The directories the bench runs in: course archives (one of them a real
-// course that can be played), optionally among very many other files, and
-// a folder of tools put first on PATH.
+// The directories the bench runs in: real course archives, optionally
+// among very many other files, and a folder of tools put first on PATH.
 #pragma once
 
 #include <string>
@@ -24,11 +23,16 @@ constexpr const char* PlayedCourse = "ABBEY";
 void WriteCourse(const Places& places, const std::string& directory, const std::string& name, size_t fwyBytes,
                  size_t hofBytes);
 
-// Makes directory with `archives` course archives: ABBEY.ZIP packed by
-// PKZIP.EXE from a real course, the others named and dated like courses
-// (their contents are never read by the menu), and `others` further files
-// that are no archives. No loose course is left in it.
-void MakeCourseDirectory(const Places& places, const std::string& directory, int archives, int others);
+// Makes `directory` with `archives` real course archives packed by
+// PKZIP.EXE, each from a course of its own (NAME.FWY, NAME.HOF): ABBEY.ZIP
+// first in the list, its course of some 60 KB, the others of some 7 KB,
+// dated over the years. No loose course is left in it.
+void MakeArchiveSet(const Places& places, const std::string& directory, int archives);
+
+// Makes `directory` with copies of the archives of `archiveSet` (dates
+// kept) among `others` further files that are no archives, so that it holds
+// `others` + the archives in all.
+void MakeCourseDirectory(const std::string& archiveSet, const std::string& directory, int others);
 
 // A folder holding GOLF.EXE as a copy of /bin/true: a game that ends at once.
 std::string MakeInstantGame(const Places& places);

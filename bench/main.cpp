@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
         }
     }
     if (quick) {
-        options.archives = 60;
-        options.otherFiles = 2000;
+        options.archives = 30;
+        options.sizes = {30, 1000};
         options.runs = 2;
         options.keyRuns = 1;
         options.inProcessKeys = 2000;

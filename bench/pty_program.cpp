@@ -57,6 +57,15 @@ Activity ActivityOf(pid_t pid) {
         case SYS_wait4:
         case SYS_waitid:
             return Activity::ChildWait;
+        case SYS_read: {
+            // A read of the terminal itself (curses programs such as
+            // dialog wait for a key so) is a wait for a key too.
+            char target[64];
+            std::string fd = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(args[0]);
+            ssize_t n = readlink(fd.c_str(), target, sizeof target - 1);
+            if (n > 0 && std::string(target, static_cast<size_t>(n)).rfind("/dev/pts/", 0) == 0) return Activity::KeyWait;
+            return Activity::OtherWait;
+        }
         default:
             return Activity::OtherWait;
     }
@@ -122,6 +131,18 @@ std::vector<std::pair<pid_t, std::string>> DescendantsOf(pid_t pid) {
     return found;
 }
 
+pid_t KeyWaiter(pid_t root) {
+    pid_t waiter = -1;
+    std::vector<pid_t> tree{root};
+    for (const auto& [pid, name] : DescendantsOf(root)) tree.push_back(pid);
+    for (pid_t pid : tree) {
+        Activity a = ActivityOf(pid);
+        if (a == Activity::Running) return -1;
+        if (a == Activity::KeyWait) waiter = pid;
+    }
+    return waiter;
+}
+
 PtyProgram::PtyProgram(const ProgramOptions& options) {
     // Everything the child needs is made before fork(): it only calls
     // async-signal-safe functions afterwards.
@@ -172,7 +193,8 @@ PtyProgram::~PtyProgram() {
 }
 
 void PtyProgram::Send(const std::string& bytes) {
-    blocksAtSend_ = BlocksOf(pid_);
+    waiterAtSend_ = KeyWaiter(pid_);
+    blocksAtSend_ = BlocksOf(waiterAtSend_ > 0 ? waiterAtSend_ : pid_);
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
@@ -215,9 +237,16 @@ bool PtyProgram::WaitFor(Activity activity, std::chrono::milliseconds limit, boo
         Read(std::chrono::microseconds(drain ? 200 : 0));
         Activity now = ActivityOf(pid_);
         if (now == Activity::Gone) return activity == Activity::Gone;
-        if (now != activity) continue;
-        if (activity != Activity::KeyWait) return true;
-        if (BlocksOf(pid_) <= blocksAtSend_) continue;  // not yet woken by the keys
+        if (activity != Activity::KeyWait) {
+            if (now == activity) return true;
+            continue;
+        }
+        // The wait for a key may be the program's or a descendant's (a
+        // script's dialog): one of them waits, none runs, and the waiter is
+        // a new one or has been woken by the keys since.
+        pid_t waiter = KeyWaiter(pid_);
+        if (waiter < 0) continue;
+        if (waiter == waiterAtSend_ && BlocksOf(waiter) <= blocksAtSend_) continue;
         if (!drain) return true;
         // The program wrote everything before it began to wait; what it
         // wrote may still be on its way through the terminal: read until
@@ -225,7 +254,7 @@ bool PtyProgram::WaitFor(Activity activity, std::chrono::milliseconds limit, boo
         // program is still waiting.
         while (Read(std::chrono::microseconds(1500)) > 0) {
         }
-        if (ActivityOf(pid_) == Activity::KeyWait) return true;
+        if (KeyWaiter(pid_) == waiter) return true;
     }
     return false;
 }

@@ -27,7 +27,7 @@ struct ProgramOptions {
 // What a process is doing, from /proc/PID/syscall and /proc/PID/stat.
 enum class Activity {
     Running,     // on a CPU or about to be
-    KeyWait,     // blocked in poll() with no timeout: waiting for a key
+    KeyWait,     // blocked in poll() with no timeout, or in read() of the terminal: waiting for a key
     TimedPoll,   // blocked in poll() with a timeout (the Escape wait)
     ChildWait,   // blocked in wait4() / waitid(): a child program runs
     OtherWait,   // blocked in any other call
@@ -54,6 +54,10 @@ long BlocksOf(pid_t pid);
 // The descendants of a process, each with its command name.
 std::vector<std::pair<pid_t, std::string>> DescendantsOf(pid_t pid);
 
+// The process of a tree (root and its descendants) that waits for a key
+// while none of the others runs; -1 when there is none.
+pid_t KeyWaiter(pid_t root);
+
 class PtyProgram {
 public:
     // Starts the program; Started() is the moment just before fork().
@@ -73,10 +77,10 @@ public:
     // Answers the number of bytes read.
     size_t Read(std::chrono::microseconds timeout);
 
-    // Reads until the program is waiting for a key (blocked in poll()
-    // without a timeout) and no more output comes: every byte it wrote
-    // before the wait has been read. False when the limit passed first or
-    // the program ended.
+    // Reads until the program, or a program it started, is waiting for a
+    // key (blocked in poll() without a timeout) and no more output comes:
+    // every byte it wrote before the wait has been read. False when the
+    // limit passed first or the program ended.
     bool WaitForKeyWait(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
     // Reads until the program is in the given activity (and, for KeyWait,
@@ -101,6 +105,7 @@ private:
     Clock::time_point lastArrival_;
     std::string output_;
     std::optional<int> status_;
+    pid_t waiterAtSend_ = -1;
     long blocksAtSend_ = -1;
 };
 

@@ -9,6 +9,8 @@
 
 #include "bench/process_count.h"
 #include "bench/pty_program.h"
+#include "bench/sessions.h"
+#include "bench/sizes.h"
 
 
 namespace bench {
@@ -25,40 +27,12 @@ const std::string KeyEscape = "\x1b";
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-class Menu {
-public:
-    // The terminal is xterm (XTERM_VERSION set, as xterm sets it) unless
-    // `xterm` is false: then one that repeats only ASCII characters.
-    Menu(const Places& places, const std::string& directory, const std::string& firstOnPath = "",
-         bool autoplay = true, bool xterm = true) {
-        ProgramOptions o;
-        o.program = places.bin + "/FWYMenu";
-        o.directory = directory;
-        std::string path = places.bin + ":/usr/bin:/bin";
-        if (!firstOnPath.empty()) path = firstOnPath + ":" + path;
-        o.environment = {{"PATH", path},
-                         {"COMSPEC", places.bin + "/COMMAND.COM"},
-                         {"TERM", "xterm-256color"},
-                         {"LANG", "C.UTF-8"},
-                         {"LC_ALL", "C.UTF-8"},
-                         {"HOME", places.work}};
-        if (autoplay) o.environment["GOLF_AUTOPLAY"] = "1";
-        if (xterm) o.environment["XTERM_VERSION"] = "XTerm(379)";
-        program = std::make_unique<PtyProgram>(o);
-    }
-
-    PtyProgram& operator*() { return *program; }
-    PtyProgram* operator->() { return program.get(); }
-
-    // Ends the list with Escape and waits for the exit report.
-    void Quit() {
-        program->Send(KeyEscape);
-        program->WaitForExit();
-    }
-
-private:
-    std::unique_ptr<PtyProgram> program;
-};
+// FWYMenu on its terminal; `xterm` false: a terminal that repeats only
+// ASCII characters.
+Session Menu(const Places& places, const std::string& directory, const std::string& firstOnPath = "",
+             bool autoplay = true, bool xterm = true) {
+    return Session(MenuOptions(places, directory, Launch{firstOnPath, "", autoplay, xterm}));
+}
 
 void Require(bool ok, const std::string& what) {
     if (!ok) throw std::runtime_error(what);
@@ -83,18 +57,18 @@ bool Have(const std::string& program) {
 }
 
 struct KeyFigures {
-    Figure inPage{"Bytes: Down inside the page", "B", {}, 100, "", {}, 0, ""};
-    Figure scroll{"Bytes: Down that scrolls the list", "B", {}, 200, "", {}, 0, ""};
-    Figure page{"Bytes: PgDn across a page", "B", {}, 800, "", {}, 0, ""};
-    Figure unchanged{"Bytes: present with nothing changed", "B", {}, 0, "", {}, 0, ""};
-    Figure peak{"Peak resident memory, list waiting (VmHWM)", "KiB", {}, 1024, "", {}, 0, ""};
+    Figure inPage{"Bytes: Down inside the page", "B", {}, 100, "", {}, 0, "", {}};
+    Figure scroll{"Bytes: Down that scrolls the list", "B", {}, 200, "", {}, 0, "", {}};
+    Figure page{"Bytes: PgDn across a page", "B", {}, 800, "", {}, 0, "", {}};
+    Figure unchanged{"Bytes: present with nothing changed", "B", {}, 0, "", {}, 0, "", {}};
+    Figure peak{"Peak resident memory, list waiting (VmHWM)", "KiB", {}, 1024, "", {}, 0, "", {}};
 };
 
 // The walk through the list on the real program: the bytes every key
 // makes it write, counted once it waits for the next key; then its peak
 // resident memory, after scrolls both ways.
 void KeyWalk(const Places& places, const std::string& directory, int archives, KeyFigures& f, bool xterm = true) {
-    Menu menu(places, directory, "", true, xterm);
+    auto menu = Menu(places, directory, "", true, xterm);
     Require(menu->WaitForKeyWait(), "the menu did not show its list");
     const pid_t pid = menu->Pid();
     auto key = [&](const std::string& keys, Figure* bytes) {
@@ -137,12 +111,12 @@ double BackToBack(PtyProgram& program, int archives, long keys) {
 
 std::vector<Figure> RunSuite(const Places& places, const SuiteOptions& o) {
     std::vector<Figure> figures;
+    const std::string archiveSet = places.work + "/archives";
     const std::string courses = places.work + "/courses";
-    const std::string crowded = places.work + "/crowded";
-    std::printf("Preparing: %d archives; %d archives among %d other files...\n", o.archives, o.archives, o.otherFiles);
+    std::printf("Preparing: %d course archives...\n", o.archives);
     std::fflush(stdout);
-    MakeCourseDirectory(places, courses, o.archives, 0);
-    MakeCourseDirectory(places, crowded, o.archives, o.otherFiles);
+    MakeArchiveSet(places, archiveSet, o.archives);
+    MakeCourseDirectory(archiveSet, courses, 0);
     const std::string instant = MakeInstantGame(places);
 
     // 1, 2 and 4: the key walk.
@@ -157,7 +131,7 @@ std::vector<Figure> RunSuite(const Places& places, const SuiteOptions& o) {
     scrollOther.note = "a terminal other than xterm, where REP is taken to repeat ASCII characters only";
 
     // 2: in process.
-    Figure inProcess{"CPU per key, in process (logic + present)", "us", {}, 20, "", {}, 2, ""};
+    Figure inProcess{"CPU per key, in process (logic + present)", "us", {}, 20, "", {}, 2, "", {}};
     if (!o.keyCostProgram.empty()) {
         for (int run = 0; run < o.keyRuns; ++run) {
             std::string command = o.keyCostProgram + " " + courses + " " + std::to_string(o.archives) + " " +
@@ -173,9 +147,9 @@ std::vector<Figure> RunSuite(const Places& places, const SuiteOptions& o) {
     }
 
     // 2: on the terminal, beside the least any program can do for a key.
-    Figure onTerminal{"CPU per key, real program, keys back to back", "us", {}, 20, "key echo", {}, 1, ""};
+    Figure onTerminal{"CPU per key, real program, keys back to back", "us", {}, 20, "key echo", {}, 1, "", {}};
     for (int run = 0; run < o.keyRuns; ++run) {
-        Menu menu(places, courses);
+        auto menu = Menu(places, courses);
         Require(menu->WaitForKeyWait(), "the menu did not show its list");
         onTerminal.samples.push_back(BackToBack(*menu, o.archives, o.terminalKeys));
         menu.Quit();
@@ -189,28 +163,13 @@ std::vector<Figure> RunSuite(const Places& places, const SuiteOptions& o) {
     }
     onTerminal.note = "the peer reads each key and writes 150 bytes, nothing else: what the terminal itself costs";
 
-    // 3: start to the first full screen.
-    std::printf("Measuring: start-up...\n");
-    std::fflush(stdout);
-    Figure start200{"Start to first screen, " + std::to_string(o.archives) + " files", "ms", {}, 5, "", {}, 2, ""};
-    Figure startCrowded{"Start to first screen, " + std::to_string(o.archives) + " among " +
-                            std::to_string(o.otherFiles) + " files",
-                        "ms", {}, 5, "", {}, 2, ""};
-    for (auto [figure, directory] : {std::pair{&start200, courses}, std::pair{&startCrowded, crowded}}) {
-        for (int run = 0; run < o.runs; ++run) {
-            Menu menu(places, directory);
-            Require(menu->WaitForKeyWait(), "the menu did not show its list");
-            figure->samples.push_back(Milliseconds(menu->LastArrival() - menu->Started()));
-        }
-    }
-
     // 4: memory while a child runs: a real game that waits for its keys.
     std::printf("Measuring: memory while a game runs...\n");
     std::fflush(stdout);
-    Figure childRss{"Resident memory while a child runs (VmRSS)", "KiB", {}, 1024, "", {}, 0, ""};
-    Figure childPeak{"Peak resident memory after a game (VmHWM)", "KiB", {}, 1024, "", {}, 0, ""};
+    Figure childRss{"Resident memory while a child runs (VmRSS)", "KiB", {}, 1024, "", {}, 0, "", {}};
+    Figure childPeak{"Peak resident memory after a game (VmHWM)", "KiB", {}, 1024, "", {}, 0, "", {}};
     {
-        Menu menu(places, courses, "", false);
+        auto menu = Menu(places, courses, "", false);
         Require(menu->WaitForKeyWait(), "the menu did not show its list");
         menu->Send(KeyEnter);
         bool gameRuns = false;
@@ -218,7 +177,7 @@ std::vector<Figure> RunSuite(const Places& places, const SuiteOptions& o) {
         while (!gameRuns && Clock::now() < deadline) {
             menu->Read(std::chrono::microseconds(1000));
             for (const auto& [pid, name] : DescendantsOf(menu->Pid()))
-                if (name == "GOLF.EXE" && ActivityOf(pid) == Activity::OtherWait) gameRuns = true;  // in read()
+                if (name == "GOLF.EXE" && ActivityOf(pid) == Activity::KeyWait) gameRuns = true;  // reads its keys
         }
         Require(gameRuns && ActivityOf(menu->Pid()) == Activity::ChildWait, "the game did not start");
         if (auto m = MemoryOf(menu->Pid())) childRss.samples.push_back(static_cast<double>(m->resident));
@@ -228,24 +187,18 @@ std::vector<Figure> RunSuite(const Places& places, const SuiteOptions& o) {
         menu.Quit();
     }
 
-    // 5: a play cycle with a game that ends at once.
-    std::printf("Measuring: play cycles...\n");
-    std::fflush(stdout);
-    Figure cycle{"Play cycle, game ending at once", "ms", {}, 15, "", {}, 2, ""};
-    Figure processes{"Processes started per play cycle", "", {}, std::nullopt, "", {}, 0, ""};
+    // 5: what a user meets as the directory grows, beside the peer.
+    SizeOptions sizes;
+    sizes.sizes = o.sizes;
+    sizes.runs = o.runs;
+    sizes.pathLength = o.pathLength;
+    sizes.archiveSet = archiveSet;
+    sizes.instantGame = instant;
+    std::vector<Figure> grown = MeasureSizes(places, sizes);
+
+    Figure processes{"Processes started per play cycle", "", {}, std::nullopt, "", {}, 0, "", {}};
     {
-        Menu menu(places, courses, instant);
-        Require(menu->WaitForKeyWait(), "the menu did not show its list");
-        for (int run = 0; run < o.runs; ++run) {
-            auto sent = Clock::now();
-            menu->Send(KeyEnter);
-            Require(menu->WaitForKeyWait(), "the menu did not come back after the game");
-            cycle.samples.push_back(Milliseconds(menu->LastArrival() - sent));
-        }
-        menu.Quit();
-    }
-    {
-        Menu menu(places, courses, instant);
+        auto menu = Menu(places, courses, instant);
         Require(menu->WaitForKeyWait(), "the menu did not show its list");
         Started started = CountStartedProcesses(*menu, KeyEnter);
         if (started.ok) {
@@ -260,10 +213,10 @@ std::vector<Figure> RunSuite(const Places& places, const SuiteOptions& o) {
     // 6: the packers beside Info-ZIP's, invoked directly.
     std::printf("Measuring: PKZIP.EXE and PKUNZIP.EXE...\n");
     std::fflush(stdout);
-    Figure pack{"PKZIP.EXE -a, one course, direct", "ms", {}, std::nullopt, "zip", {}, 2, ""};
-    Figure unpack{"PKUNZIP.EXE, one course, direct", "ms", {}, std::nullopt, "unzip", {}, 2, ""};
-    Figure packShell{"COMMAND.COM /C PKZIP.EXE -a", "ms", {}, std::nullopt, "", {}, 2, ""};
-    Figure unpackShell{"COMMAND.COM /C PKUNZIP.EXE", "ms", {}, std::nullopt, "", {}, 2, ""};
+    Figure pack{"PKZIP.EXE -a, one course, direct", "ms", {}, std::nullopt, "zip", {}, 2, "", {}};
+    Figure unpack{"PKUNZIP.EXE, one course, direct", "ms", {}, std::nullopt, "unzip", {}, 2, "", {}};
+    Figure packShell{"COMMAND.COM /C PKZIP.EXE -a", "ms", {}, std::nullopt, "", {}, 2, "", {}};
+    Figure unpackShell{"COMMAND.COM /C PKUNZIP.EXE", "ms", {}, std::nullopt, "", {}, 2, "", {}};
     {
         const std::string dir = places.work + "/packers";
         const std::string out = dir + "/out";
@@ -305,9 +258,9 @@ std::vector<Figure> RunSuite(const Places& places, const SuiteOptions& o) {
     // 7: Escape alone to the exit report.
     std::printf("Measuring: Escape to the exit report...\n\n");
     std::fflush(stdout);
-    Figure escape{"Escape alone to the exit report", "ms", {}, 40, "", {}, 2, ""};
+    Figure escape{"Escape alone to the exit report", "ms", {}, 40, "", {}, 2, "", {}};
     for (int run = 0; run < o.runs; ++run) {
-        Menu menu(places, courses);
+        auto menu = Menu(places, courses);
         Require(menu->WaitForKeyWait(), "the menu did not show its list");
         auto sent = Clock::now();
         menu->Send(KeyEscape);
@@ -316,8 +269,9 @@ std::vector<Figure> RunSuite(const Places& places, const SuiteOptions& o) {
     }
 
     figures = {keys.inPage, keys.scroll, scrollOther, keys.page, keys.unchanged, inProcess, onTerminal,
-               start200, startCrowded, keys.peak, childRss, childPeak, cycle, processes,
-               pack, unpack, packShell, unpackShell, escape};
+               keys.peak, childRss, childPeak, processes};
+    figures.insert(figures.end(), grown.begin(), grown.end());
+    figures.insert(figures.end(), {pack, unpack, packShell, unpackShell, escape});
     return figures;
 }
 

@@ -9,8 +9,9 @@
 namespace bench {
 
 struct SuiteOptions {
-    int archives = 200;      // course archives in the list
-    int otherFiles = 100000; // files beside them in the large directory
+    int archives = 200;      // course archives in every directory
+    std::vector<int> sizes{200, 10000, 100000};  // files in the directories, the archives among them
+    int pathLength = 30000;  // the long PATH
     int runs = 21;           // repetitions of the timed figures
     int keyRuns = 3;         // program runs of the key walk
     long inProcessKeys = 200000;

@@ -41,7 +41,12 @@ void PrintTable(const std::vector<Figure>& figures) {
                 std::snprintf(r, sizeof r, "%.2f", Median(f.samples) / p);
                 ratio = r;
             }
-            if (!limit) {
+            if (!limit && f.peerRatio) {
+                limit = p * *f.peerRatio;
+                char t[32];
+                std::snprintf(t, sizeof t, "<= %.2g x peer", *f.peerRatio);
+                target = t;
+            } else if (!limit) {
                 limit = p;  // the peer's figure is the target
                 target = "<= peer";
             }

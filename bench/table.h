@@ -20,6 +20,7 @@ struct Figure {
     std::vector<double> peerSamples;  // the same figure of a peer program, measured in the same run
     int decimals = 1;
     std::string note;  // printed after the table
+    std::optional<double> peerRatio;  // no target: at most this times the peer's median
 };
 
 // Prints the table to stdout.

@@ -1,0 +1,230 @@
+#include "bench/sizes.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "bench/dir_reads.h"
+#include "bench/sessions.h"
+
+namespace bench {
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string KeyEnter = "\r";
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void Require(bool ok, const std::string& what) {
+    if (!ok) throw std::runtime_error(what);
+}
+
+std::string Thousands(int n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// A course directory as a user's is when the menu starts: not changed in
+// the last seconds (a directory changed the very moment before is read
+// again by every search: its time cannot tell a later change).
+void Settle(const std::string& directory) {
+    fs::last_write_time(directory, fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+// One pass of readdir over the whole directory, in this process.
+double ReaddirPass(const std::string& directory) {
+    auto start = Clock::now();
+    DIR* dir = opendir(directory.c_str());
+    Require(dir != nullptr, "cannot read " + directory);
+    size_t entries = 0;
+    while (readdir(dir) != nullptr) ++entries;
+    closedir(dir);
+    return Milliseconds(Clock::now() - start);
+}
+
+// Start to the first screen waiting for a key, then Escape.
+double StartUp(const ProgramOptions& options) {
+    Session session(options);
+    Require(session->WaitForKeyWait(), options.program + " did not show its list");
+    double ms = Milliseconds(session->LastArrival() - session->Started());
+    session.Quit();
+    return ms;
+}
+
+// Play cycles on one session: Enter on the first course to the list shown
+// again; the time and the bytes of each.
+void PlayCycles(const ProgramOptions& options, int runs, Figure& time, Figure* bytes, bool peer) {
+    Session session(options);
+    Require(session->WaitForKeyWait(), options.program + " did not show its list");
+    for (int run = 0; run < runs; ++run) {
+        size_t before = session->BytesRead();
+        auto sent = Clock::now();
+        session->Send(KeyEnter);
+        Require(session->WaitForKeyWait(std::chrono::seconds(30)), options.program + " did not come back after a game");
+        (peer ? time.peerSamples : time.samples).push_back(Milliseconds(session->LastArrival() - sent));
+        if (bytes) (peer ? bytes->peerSamples : bytes->samples).push_back(static_cast<double>(session->BytesRead() - before));
+    }
+    session.Quit();
+}
+
+// The directory reads of one play cycle with the real game.
+DirectoryReads ReadsOfACycle(const ProgramOptions& options, const std::string& self, const std::string& trace) {
+    Session session(options);
+    Require(session->WaitForKeyWait(), options.program + " did not show its list");
+    DirectoryReads reads = CountDirectoryReads(*session, self, KeyEnter, trace);
+    session.Quit();
+    return reads;
+}
+
+std::string Describe(const DirectoryReads& reads) {
+    if (!reads.ok) return "not counted: " + reads.why;
+    std::string text;
+    for (const auto& [name, counts] : reads.programs) {
+        if (!text.empty()) text += ", ";
+        text += name + " " + std::to_string(counts.reads);
+        if (counts.runs > 1) text += " in " + std::to_string(counts.runs) + " runs";
+    }
+    return text;
+}
+
+// A PATH of about `length` characters: the usual folders and many others
+// that do not exist, the built programs' folder first or last.
+std::string LongPath(const Places& places, int length, bool toolsFirst) {
+    std::string filler;
+    for (int i = 0; static_cast<int>(filler.size()) < length - 40 - static_cast<int>(places.bin.size()); ++i) {
+        char dir[48];
+        std::snprintf(dir, sizeof dir, "/opt/no-such-folder-%05d:", i);
+        filler += dir;
+    }
+    return toolsFirst ? places.bin + ":/usr/bin:/bin:" + filler.substr(0, filler.size() - 1)
+                      : filler + places.bin + ":/usr/bin:/bin";
+}
+
+}  // namespace
+
+std::vector<Figure> MeasureSizes(const Places& places, const SizeOptions& o) {
+    std::vector<Figure> figures;
+    const bool peer = PeerAvailable();
+    const std::string peerName = peer ? "dialog + Info-ZIP" : "";
+    double largestPass = 0;
+    Figure* largestStart = nullptr;
+    std::vector<Figure> startFigures;
+    double smallStart = 0;
+
+    for (int size : o.sizes) {
+        const std::string count = Thousands(size);
+        std::printf("Measuring: %s files...\n", count.c_str());
+        std::fflush(stdout);
+        const std::string dir = places.work + "/files-" + std::to_string(size);
+        int archives = 0;
+        for (const auto& entry : fs::directory_iterator(o.archiveSet)) archives += entry.is_regular_file() ? 1 : 0;
+        MakeCourseDirectory(o.archiveSet, dir, size - archives);
+        Settle(dir);
+
+        Figure pass{"One readdir pass, " + count + " files", "ms", {}, std::nullopt, "", {}, 2, "", {}};
+        for (int run = 0; run < o.runs; ++run) pass.samples.push_back(ReaddirPass(dir));
+
+        Figure start{"Start to first screen, " + count + " files", "ms", {}, std::nullopt, peerName, {}, 2, "", {}};
+        for (int run = 0; run < o.runs; ++run) {
+            start.samples.push_back(StartUp(MenuOptions(places, dir)));
+            if (peer) start.peerSamples.push_back(StartUp(PeerOptions(places, dir)));
+        }
+        if (size == o.sizes.front()) smallStart = Median(start.samples);
+
+        Figure instant{"Play cycle, game ending at once, " + count + " files", "ms", {}, std::nullopt, peerName, {}, 2,
+                       "", 0.5};
+        Figure played{"Play cycle, real game playing itself, " + count + " files", "ms", {}, std::nullopt, peerName, {},
+                      2, "", 0.5};
+        Figure instantBytes{"Bytes per play cycle, game ending at once, " + count + " files", "B", {}, std::nullopt,
+                            peerName, {}, 0, "", 0.5};
+        Figure playedBytes{"Bytes per play cycle, real game, " + count + " files", "B", {}, std::nullopt, peerName, {}, 0,
+                           "", {}};
+        // The bytes do not depend on the directory: counted in the first.
+        const bool first = size == o.sizes.front();
+        const Launch atOnce{o.instantGame, "", true, true};
+        PlayCycles(MenuOptions(places, dir, atOnce), o.runs, instant, first ? &instantBytes : nullptr, false);
+        PlayCycles(MenuOptions(places, dir), o.runs, played, first ? &playedBytes : nullptr, false);
+        if (peer) {
+            PlayCycles(PeerOptions(places, dir, atOnce), o.runs, instant, first ? &instantBytes : nullptr, true);
+            PlayCycles(PeerOptions(places, dir), o.runs, played, first ? &playedBytes : nullptr, true);
+        }
+
+        Figure menuReads{"Directory reads per play cycle, the menu, " + count + " files", "", {}, 1, "", {}, 0, "", {}};
+        Figure toolReads{"Directory reads per play cycle, most of one tool run, " + count + " files", "", {}, 1, "", {}, 0,
+                         "", {}};
+        Figure allReads{"Directory reads per play cycle, all programs, " + count + " files", "", {}, std::nullopt,
+                        peerName, {}, 0, "", {}};
+        DirectoryReads ours = ReadsOfACycle(MenuOptions(places, dir), "FWYMenu", places.work + "/trace-ours");
+        if (ours.ok) {
+            menuReads.samples.push_back(ours.programs["FWYMenu"].reads);
+            double most = 0;
+            for (const auto& [name, counts] : ours.programs) {
+                if (name == "FWYMenu" || counts.runs == 0) continue;
+                most = std::max(most, static_cast<double>(counts.reads) / counts.runs);
+            }
+            toolReads.samples.push_back(most);
+            allReads.samples.push_back(ours.total);
+        }
+        allReads.note = "ours: " + Describe(ours);
+        if (peer) {
+            DirectoryReads theirs = ReadsOfACycle(PeerOptions(places, dir), "sh", places.work + "/trace-peer");
+            if (theirs.ok) allReads.peerSamples.push_back(theirs.total);
+            allReads.note += "; peer: " + Describe(theirs);
+        }
+
+        if (size == o.sizes.back()) largestPass = Median(pass.samples);
+        figures.insert(figures.end(), {pass, start, instant, played});
+        if (first) figures.insert(figures.end(), {instantBytes, playedBytes});
+        figures.insert(figures.end(), {menuReads, toolReads, allReads});
+        fs::remove_all(dir);
+    }
+    // Start-up in the largest directory against one pass over it.
+    for (Figure& f : figures)
+        if (f.label == "Start to first screen, " + Thousands(o.sizes.back()) + " files") largestStart = &f;
+    if (largestStart) {
+        Figure against = *largestStart;
+        against.label = "Start, " + Thousands(o.sizes.back()) + " files, against 1.2 x one readdir pass";
+        against.target = 1.2 * largestPass;
+        against.peerSamples.clear();
+        against.peerLabel.clear();
+        figures.push_back(against);
+    }
+
+    // A PATH of 30,000 characters: start-up and a play cycle in the
+    // smallest directory.
+    std::printf("Measuring: a PATH of %s characters...\n", Thousands(o.pathLength).c_str());
+    std::fflush(stdout);
+    const std::string dir = places.work + "/long-path";
+    MakeCourseDirectory(o.archiveSet, dir, 0);
+    for (bool first : {true, false}) {
+        const std::string where = first ? "tools' folder first" : "tools' folder last";
+        Launch launch{"", LongPath(places, o.pathLength, first), true, true};
+        Settle(dir);
+        Figure start{"Start, PATH of " + Thousands(o.pathLength) + " characters, " + where, "ms", {}, smallStart + 1.0,
+                     "", {}, 2, "", {}};
+        Figure cycle{"Play cycle, PATH of " + Thousands(o.pathLength) + " characters, " + where, "ms", {},
+                     std::nullopt, "", {}, 2, "", {}};
+        try {
+            for (int run = 0; run < o.runs; ++run) start.samples.push_back(StartUp(MenuOptions(places, dir, launch)));
+            PlayCycles(MenuOptions(places, dir, launch), std::max(1, o.runs / 4), cycle, nullptr, false);
+            start.note = "target: the start with a short PATH in the smallest directory, plus 1 ms";
+        } catch (const std::exception& e) {
+            start.note = std::string("does not work: ") + e.what();
+        }
+        figures.push_back(start);
+        figures.push_back(cycle);
+    }
+    fs::remove_all(dir);
+    return figures;
+}
+
+}  // namespace bench
