@@ -15,10 +15,24 @@ namespace {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool IsNameChar(unsigned char c) {
+// The characters allowed in a name: not the control codes, the blank and
+// 7Fh, nor those DOS forbids; every code from 80h on.
+constexpr bool Allowed(unsigned char c) {
     if (c <= 0x20 || c == 0x7F) return false;
-    return c >= 0x80 || std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
+    for (const char* p = "\"*+,./:;<=>?[\\]|"; *p != 0; ++p)
+        if (c == static_cast<unsigned char>(*p)) return false;
+    return true;
 }
+
+struct NameChars {
+    bool Allowed[256];
+    constexpr NameChars() : Allowed() {
+        for (int c = 0; c < 256; ++c) Allowed[c] = dosnames::Allowed(static_cast<unsigned char>(c));
+    }
+};
+constexpr NameChars nameChars;
+
+bool IsNameChar(unsigned char c) { return nameChars.Allowed[c]; }
 
 // Splits at the first dot (a DOS name has at most one).
 void SplitName(std::string_view name, std::string_view& base, std::string_view& ext) {
@@ -144,15 +158,20 @@ std::string EncodeName(std::string_view cp437) {
 }
 
 bool IsDosText(std::string_view name) {
-    std::string_view base, ext;
-    SplitName(name, base, ext);
-    if (base.empty() || base.size() > 8) return false;
-    if (name.find('.') != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
-    for (unsigned char c : base)
+    // One pass: at most 8 name characters, then at most one dot and 1 to 3
+    // more.
+    size_t dot = std::string_view::npos;
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '.' && dot == std::string_view::npos) {
+            dot = i;
+            continue;
+        }
         if (!IsNameChar(c)) return false;
-    for (unsigned char c : ext)
-        if (!IsNameChar(c)) return false;
-    return true;
+    }
+    if (dot == std::string_view::npos) return !name.empty() && name.size() <= 8;
+    size_t ext = name.size() - dot - 1;
+    return dot >= 1 && dot <= 8 && ext >= 1 && ext <= 3;
 }
 
 CompiledPattern CompilePattern(std::string_view pattern) {
@@ -168,7 +187,8 @@ bool Matches(const CompiledPattern& pattern, std::string_view name) {
     std::string_view base, ext;
     SplitName(name, base, ext);
     if (base.size() > 8 || ext.size() > 3) return false;
-    return MatchField(pattern.Fields, base, 8) && MatchField(pattern.Fields + 8, ext, 3);
+    // The extension first: it tells most names apart ("*.ZIP").
+    return MatchField(pattern.Fields + 8, ext, 3) && MatchField(pattern.Fields, base, 8);
 }
 
 bool IsDosName(std::string_view name) {

@@ -68,7 +68,7 @@ bool StillValid(const Listing& listing, const std::string& directory) {
            SameTime(st.st_ctim, was.st_ctim);
 }
 
-void Append(std::string& entries, const std::string& cp437, std::string_view disk) {
+void Append(std::string& entries, std::string_view cp437, std::string_view disk) {
     entries += static_cast<char>(cp437.size());
     entries += cp437;
     if (disk == cp437) {
@@ -91,12 +91,20 @@ std::shared_ptr<const Listing> ReadListing(const std::string& directory) {
     std::string cp437;
     unsigned count = 0;
     if (readProgress) readProgress();
+    listing->Entries.reserve(64 * 1024);
     while (struct dirent* entry = readdir(dir)) {
         if (readProgress && (++count & 1023) == 0) readProgress();
         if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
         std::string_view name(entry->d_name);
-        if (name.size() > 36 || !dosnames::DecodeName(name, cp437) || !dosnames::IsDosText(cp437)) continue;
-        Append(listing->Entries, cp437, name);
+        if (name.size() > 36) continue;
+        // Most names are ASCII and stored as they are.
+        bool ascii = true;
+        for (char c : name) ascii &= static_cast<unsigned char>(c) < 0x80;
+        if (ascii) {
+            if (dosnames::IsDosText(name)) Append(listing->Entries, name, name);
+            continue;
+        }
+        if (dosnames::DecodeName(name, cp437) && dosnames::IsDosText(cp437)) Append(listing->Entries, cp437, name);
     }
     closedir(dir);
     return listing;
