@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -14,21 +15,6 @@ extern char** environ;
 
 namespace bench {
 namespace {
-
-// The process's tracer, from /proc/PID/status (0: none).
-long TracerOf(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "TracerPid:") {
-            long tracer = 0;
-            in >> tracer;
-            return tracer;
-        }
-        in.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
 
 std::string BaseName(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -45,7 +31,7 @@ DirectoryReads CountDirectoryReads(PtyProgram& program, const std::string& self,
         return result;
     }
     const std::string pid = std::to_string(program.Pid());
-    std::vector<std::string> argv{"/usr/bin/strace", "-f", "-qq", "-e", "trace=getdents64,execve", "-o", traceFile,
+    std::vector<std::string> argv{"/usr/bin/strace", "-f", "-y", "-qq", "-e", "trace=getdents64,execve", "-o", traceFile,
                                   "-p", pid};
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
@@ -60,9 +46,9 @@ DirectoryReads CountDirectoryReads(PtyProgram& program, const std::string& self,
         result.why = "strace could not be started";
         return result;
     }
-    for (int i = 0; i < 400 && TracerOf(program.Pid()) != tracer; ++i)
+    for (int i = 0; i < 400 && StatusNumber(program.Pid(), "TracerPid:") != tracer; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (TracerOf(program.Pid()) != tracer) {
+    if (StatusNumber(program.Pid(), "TracerPid:") != tracer) {
         kill(tracer, SIGKILL);
         waitpid(tracer, nullptr, 0);
         result.why = "strace could not attach (ptrace)";
@@ -83,6 +69,7 @@ DirectoryReads CountDirectoryReads(PtyProgram& program, const std::string& self,
     // "<... call resumed>" line that carries the result.
     std::map<long, std::string> running;  // what each process runs
     std::map<long, std::string> pending;  // the program of an execve not yet answered
+    std::filesystem::copy_file(traceFile, "/tmp/files-last-" + std::filesystem::path(traceFile).filename().string(), std::filesystem::copy_options::overwrite_existing);
     std::ifstream in(traceFile);
     for (std::string line; std::getline(in, line);) {
         size_t blank = line.find(' ');

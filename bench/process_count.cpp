@@ -12,17 +12,8 @@ namespace {
 
 // A new task is a thread when its thread group is another task's.
 bool IsThread(pid_t tid) {
-    std::ifstream in("/proc/" + std::to_string(tid) + "/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "Tgid:") {
-            pid_t tgid = 0;
-            in >> tgid;
-            return tgid != tid;
-        }
-        in.ignore(1 << 16, '\n');
-    }
-    return false;
+    long group = StatusNumber(tid, "Tgid:");
+    return group > 0 && group != tid;
 }
 
 }  // namespace

@@ -100,11 +100,11 @@ long long CpuTimeOf(pid_t pid) {
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-long BlocksOf(pid_t pid) {
+long StatusNumber(pid_t pid, const std::string& wanted) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string key;
     while (in >> key) {
-        if (key == "voluntary_ctxt_switches:") {
+        if (key == wanted) {
             long n = -1;
             in >> n;
             return n;
@@ -113,6 +113,8 @@ long BlocksOf(pid_t pid) {
     }
     return -1;
 }
+
+long BlocksOf(pid_t pid) { return StatusNumber(pid, "voluntary_ctxt_switches:"); }
 
 std::vector<std::pair<pid_t, std::string>> DescendantsOf(pid_t pid) {
     std::vector<std::pair<pid_t, std::string>> found;

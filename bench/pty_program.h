@@ -48,6 +48,10 @@ std::optional<Memory> MemoryOf(pid_t pid);
 // -1 when it cannot be read.
 long long CpuTimeOf(pid_t pid);
 
+// A number from /proc/PID/status ("Tgid:", "TracerPid:", ...); -1 when
+// it cannot be read.
+long StatusNumber(pid_t pid, const std::string& key);
+
 // How often the process has blocked so far (voluntary context switches).
 long BlocksOf(pid_t pid);
 

@@ -2,7 +2,6 @@
 // the file descriptor. Names are looked up exactly first and then
 // regardless of case, as a DOS program sees a case-sensitive directory;
 // only regular files open (a FIFO or a device never blocks the reader).
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "platform/posix_files/dos_names.h"
+#include "platform/posix_files/find_files.h"
 #include "platform/platform.h"
 
 namespace {
@@ -44,22 +44,6 @@ int OpenRegular(const std::string& path) {
     return fd;
 }
 
-// The entry of the directory whose name equals the given one regardless
-// of case, or empty.
-std::string FindRegardlessOfCase(const std::string& directory, const std::string& name) {
-    DIR* dir = opendir(directory.c_str());
-    if (!dir) return {};
-    std::string hit;
-    while (struct dirent* entry = readdir(dir)) {
-        if (dosnames::SameName(entry->d_name, name)) {
-            hit = entry->d_name;
-            break;
-        }
-    }
-    closedir(dir);
-    return hit;
-}
-
 }  // namespace
 
 int16_t OpenFile(TextRef name, int16_t& handle) {
@@ -77,7 +61,7 @@ int16_t OpenFile(TextRef name, int16_t& handle) {
         if (fd >= 0 || errno != ENOENT) break;
     }
     if (fd < 0 && errno == ENOENT) {
-        std::string found = FindRegardlessOfCase(directory, leaf);
+        std::string found = FindNameRegardlessOfCase(directory, leaf);
         if (found.empty()) return FileNotFound;
         fd = OpenRegular(prefix + found);
     }

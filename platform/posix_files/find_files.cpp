@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 
 #include <memory>
@@ -35,33 +36,69 @@ constexpr int16_t PathNotFound = 3;
 struct Listing {
     std::string Directory;  // as the disk spells it
     std::string Entries;
-    struct stat Stamp {};   // the directory's, just before it was read
-    struct timespec ReadAt {};   // the real-time clock then (coarse)
+    struct stat Stamp {};        // the directory's, just before it was read
+    struct timespec ReadAt {};   // the real-time clock then (coarse, as file times are)
     struct timespec TakenAt {};  // the monotonic clock then
+    bool LocalTimes = false;     // the file system keeps times by this machine's clock
+    uint32_t Session = 0;        // the session it was read in (below)
 };
 
 std::shared_ptr<const Listing> kept;
 void (*readProgress)() = nullptr;
 
-// How long a kept listing serves, and how long before a read the directory
-// must have last changed for its stamp to prove a later change: file
-// systems keep directory times to 2 seconds at worst (FAT).
+// A child program or a key ends a session: where the directory's stamp
+// cannot prove that nothing changed, a listing serves only the searches of
+// its own session, and for 2 seconds at most.
+uint32_t session = 0;
 constexpr time_t KeepSeconds = 2;
-constexpr time_t StampSlackSeconds = 2;
+
+// File systems whose times come from this machine's clock: the stamp of a
+// directory read after the clock has moved on from its last change proves
+// any later change. Network and user-space file systems keep the times of
+// another clock and are not among them.
+bool KeepsLocalTimes(int dirFd) {
+    struct statfs fs {};
+    if (fstatfs(dirFd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0xEF53:      // ext2, ext3, ext4
+        case 0x58465342:  // xfs
+        case 0x9123683E:  // btrfs
+        case 0x01021994:  // tmpfs
+        case 0xF2F52010:  // f2fs
+        case 0x794C7630:  // overlayfs
+        case 0x2FC12FC1:  // zfs
+        case 0x4D44:      // FAT
+        case 0x2011BAB0:  // exFAT
+        case 0x7366746E:  // ntfs3
+            return true;
+        default:
+            return false;
+    }
+}
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// A file time older than the moment by more than the time's granularity:
+// whole seconds (a file system of coarse times, FAT's are 2 seconds) or
+// the clock's tick, which `moment` is counted in.
+bool OlderThan(const struct timespec& time, const struct timespec& moment) {
+    if (time.tv_nsec == 0) return time.tv_sec + 2 < moment.tv_sec;
+    return time.tv_sec < moment.tv_sec || (time.tv_sec == moment.tv_sec && time.tv_nsec < moment.tv_nsec);
+}
+
 bool StillValid(const Listing& listing, const std::string& directory) {
     if (listing.Directory != directory) return false;
-    struct timespec now {};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    if (now.tv_sec - listing.TakenAt.tv_sec >= KeepSeconds) return false;
-    // Changed no later than a while before the read: any change since
-    // would have given the directory a later time.
+    if (!listing.LocalTimes) {
+        struct timespec now {};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        if (listing.Session != session || now.tv_sec - listing.TakenAt.tv_sec >= KeepSeconds) return false;
+    }
+    // Its entries changed before the read, on an earlier tick of the clock:
+    // any change since would have given the directory a later time.
     const struct stat& was = listing.Stamp;
-    if (was.st_mtim.tv_sec >= listing.ReadAt.tv_sec - StampSlackSeconds) return false;
+    if (!OlderThan(was.st_mtim, listing.ReadAt)) return false;
     struct stat st {};
     if (stat(directory.c_str(), &st) != 0) return false;
     return st.st_dev == was.st_dev && st.st_ino == was.st_ino && SameTime(st.st_mtim, was.st_mtim) &&
@@ -79,15 +116,51 @@ void Append(std::string& entries, std::string_view cp437, std::string_view disk)
     }
 }
 
+long long previousReadNs = 0;  // how long the last directory read took
+
+long long TickNs() {
+    struct timespec tick {};
+    clock_getres(CLOCK_REALTIME_COARSE, &tick);
+    return tick.tv_sec * 1000000000LL + tick.tv_nsec;
+}
+
+// A file time given on the clock's present tick.
+bool OnThisTick(const struct timespec& time, const struct timespec& now) {
+    long long apart = (time.tv_sec - now.tv_sec) * 1000000000LL + (time.tv_nsec - now.tv_nsec);
+    return time.tv_nsec != 0 && apart >= 0 && apart < TickNs();
+}
+
+void WaitForTheNextTick(const struct timespec& from) {
+    struct timespec now = from;
+    const struct timespec pause {0, 200000};
+    for (int i = 0; i < 100 && SameTime(now, from); ++i) {
+        nanosleep(&pause, nullptr);
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    }
+}
+
 // The whole directory read now, or null when it cannot be opened.
 std::shared_ptr<const Listing> ReadListing(const std::string& directory) {
     auto listing = std::make_shared<Listing>();
     listing->Directory = directory;
-    clock_gettime(CLOCK_REALTIME_COARSE, &listing->ReadAt);
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &listing->TakenAt);
+    listing->Session = session;
     DIR* dir = opendir(directory.c_str());
     if (!dir) return nullptr;
+    listing->LocalTimes = KeepsLocalTimes(dirfd(dir));
     fstat(dirfd(dir), &listing->Stamp);
+    clock_gettime(CLOCK_REALTIME_COARSE, &listing->ReadAt);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &listing->TakenAt);
+    // A directory changed on this very tick of the clock gives a listing
+    // that cannot be kept. A large one (a read of many ticks) is worth the
+    // wait for the next tick.
+    if (listing->LocalTimes && previousReadNs > 2 * TickNs() &&
+        OnThisTick(listing->Stamp.st_mtim, listing->ReadAt)) {
+        WaitForTheNextTick(listing->ReadAt);
+        fstat(dirfd(dir), &listing->Stamp);
+        clock_gettime(CLOCK_REALTIME_COARSE, &listing->ReadAt);
+    }
+    struct timespec started {};
+    clock_gettime(CLOCK_MONOTONIC, &started);
     std::string cp437;
     unsigned count = 0;
     if (readProgress) readProgress();
@@ -107,6 +180,9 @@ std::shared_ptr<const Listing> ReadListing(const std::string& directory) {
         if (dosnames::DecodeName(name, cp437) && dosnames::IsDosText(cp437)) Append(listing->Entries, cp437, name);
     }
     closedir(dir);
+    struct timespec ended {};
+    clock_gettime(CLOCK_MONOTONIC, &ended);
+    previousReadNs = (ended.tv_sec - started.tv_sec) * 1000000000LL + (ended.tv_nsec - started.tv_nsec);
     return listing;
 }
 
@@ -205,7 +281,25 @@ int16_t Next(Search& search, SearchRecord& record) {
 
 }  // namespace
 
-void ForgetDirectoryListing() { kept.reset(); }
+std::string FindNameRegardlessOfCase(const std::string& directory, std::string_view name) {
+    if (!kept || !StillValid(*kept, directory)) kept = ReadListing(directory);
+    if (!kept) return {};
+    const std::string& entries = kept->Entries;
+    for (size_t at = 0; at < entries.size();) {
+        size_t nameLength = static_cast<unsigned char>(entries[at]);
+        size_t diskLength = static_cast<unsigned char>(entries[at + 1 + nameLength]);
+        std::string_view disk = diskLength == 0 ? std::string_view(entries.data() + at + 1, nameLength)
+                                                : std::string_view(entries.data() + at + 2 + nameLength, diskLength);
+        at += 2 + nameLength + diskLength;
+        if (dosnames::SameName(disk, name)) return std::string(disk);
+    }
+    return {};
+}
+
+void ForgetDirectoryListing() {
+    ++session;
+    if (kept && !kept->LocalTimes) kept.reset();
+}
 
 void SetDirectoryReadProgress(void (*progress)()) { readProgress = progress; }
 

@@ -1,14 +1,28 @@
 // The directory searches' shared listing on POSIX. A search with wildcards
 // reads the whole directory once and keeps the names it may show; a later
 // search of the same directory is served from them while nothing can have
-// changed it: the program has started no child and read no key since, the
-// listing is young, and the directory's own stamps say it is unchanged.
+// changed it: the directory's times are unchanged and older than the read
+// by a tick of the clock (any change since would have given it a later
+// time), and on a file system whose times are not this machine's, no child
+// has run, no key has been read and 2 seconds have not passed since.
 #pragma once
 
-// Drops the kept listing. RunProgram and ReadKeyChar call it: a child may
-// change the directory, and a key may come after any time at all. Any
-// platform operation that changes a directory must call it too.
+#include <string>
+#include <string_view>
+
+// Ends a session of searches. RunProgram and ReadKeyChar call it: a child
+// may change the directory, and a key may come after any time at all. A
+// listing whose directory's stamp cannot prove it unchanged (a network file
+// system's times are another machine's) is dropped; any other is checked
+// against its directory's stamp when it is used again. Any platform
+// operation that changes a directory must call it too.
 void ForgetDirectoryListing();
+
+// The name on disk in the directory that equals `name` regardless of case
+// (ASCII letters), among the regular files with DOS names, from the
+// directory's listing (kept, or read now and kept); empty when there is
+// none.
+std::string FindNameRegardlessOfCase(const std::string& directory, std::string_view name);
 
 // Called when a directory read begins and then every 1,024 entries (read,
 // or gone through by a search), so that a long search can show the

@@ -110,6 +110,8 @@ TEST(Files, ANameWithoutWildcardsIsFoundWithoutReadingTheDirectory) {
     TempDir dir;
     for (const char* name : {"EXACT.ZIP", "lower.zip", "UPPER.ZIP", "Mixed.Zip"}) TempDir::Write(name);
     std::filesystem::create_directory("DIR.ZIP");
+    // Dated ahead, the directory is read afresh by every search that reads.
+    std::filesystem::last_write_time(".", std::filesystem::file_time_type::clock::now() + std::chrono::hours(24));
     SetDirectoryReadProgress(CountRead);
     SearchRecord record;
     struct Case { const char* Pattern; int16_t Status; const char* Found; int Reads; } cases[] = {
@@ -119,7 +121,6 @@ TEST(Files, ANameWithoutWildcardsIsFoundWithoutReadingTheDirectory) {
     };
     for (const Case& c : cases) {
         reads = 0;
-        ForgetDirectoryListing();
         EXPECT_EQ(FindFirstFile(c.Pattern, ArchiveAttribute, record), c.Status) << c.Pattern;
         EXPECT_EQ(Str(record.Name), c.Found) << c.Pattern;
         EXPECT_EQ(reads, c.Reads) << c.Pattern;
@@ -137,17 +138,25 @@ TEST(Files, TwoSearchesOfAnUnchangedDirectoryReadItOnce) {
         EXPECT_EQ(FindAll(pattern).size(), found) << pattern;
         return reads;
     };
-    // Changed just now: its time cannot tell a later change, so every
-    // search reads it.
+    auto settle = [](std::chrono::hours by) {
+        std::filesystem::last_write_time(".", std::filesystem::file_time_type::clock::now() + by);
+    };
+    settle(-std::chrono::hours(24));
     EXPECT_EQ(read("*.FWY", 1), 1);
-    EXPECT_EQ(read("*.ZIP", 1), 1);
-    std::filesystem::last_write_time(".", std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
-    EXPECT_EQ(read("*.FWY", 1), 1);
-    EXPECT_EQ(read("*.ZIP", 1), 0);   // from the listing of the search before
+    EXPECT_EQ(read("*.ZIP", 1), 0);    // from the listing of the search before
     EXPECT_EQ(read("LONE.ZIP", 0), 0);  // a name without wildcards that is not there, in any case
-    ForgetDirectoryListing();         // as a child program or a key does
-    EXPECT_EQ(read("*.ZIP", 1), 1);
-    TempDir::Write("TWO.ZIP");        // a change gives the directory a new time
+    int16_t handle = 0;
+    reads = 0;
+    EXPECT_EQ(OpenFile("lone.fwy", handle), FileNotFound);  // opening looks in the same listing
+    EXPECT_EQ(reads, 0);
+    ForgetDirectoryListing();  // as a child program or a key does: the stamp still proves it unchanged
+    EXPECT_EQ(read("*.ZIP", 1), 0);
+    TempDir::Write("TWO.ZIP");  // a change gives the directory a new time
+    EXPECT_EQ(read("*.ZIP", 2), 1);
+    // A directory whose time is not older than the read proves nothing:
+    // every search reads it again.
+    settle(std::chrono::hours(24));
+    EXPECT_EQ(read("*.ZIP", 2), 1);
     EXPECT_EQ(read("*.ZIP", 2), 1);
     SetDirectoryReadProgress(nullptr);
 }
