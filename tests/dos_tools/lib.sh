@@ -47,6 +47,7 @@ case_dir() {
 # its output and exit code go to C:\R\NAME.OUT and NAME.RC.
 rc() {
   local name=$1 program=$2
+  [ ${#name} -le 8 ] || { echo "rc: $name: a DOS name has at most 8 characters" >&2; exit 2; }
   shift 2
   [[ $program == *\\* ]] || program='C:\BIN\'$program
   run "C:\\BIN\\RC.COM C:\\R\\$name $program${*:+ $*}"

@@ -105,7 +105,7 @@ check '[ "$(cat "$d/HERE/ABBEY.HOF")" = mine ]' "an existing file stays as it wa
 expect_rc twice 1
 expect_out twice "two members are named abbey.fwy"
 expect_rc zipname 1
-expect_out zipname "BIRCH.ZIP: a member named like an archive is not unpacked"
+expect_out zipname "BIRCH.ZIP: a member named like an archive or a program is not unpacked"
 expect_rc pathname 1
 expect_out pathname 'is not a plain DOS file name'
 expect_rc method 1

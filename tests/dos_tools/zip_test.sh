@@ -66,6 +66,8 @@ rc usub PKUNZIP.EXE ABBEY
 rc unomatch PKUNZIP.EXE ABBEY NOPE.HOF '*.TXT'
 case_dir ARCNAME; pyzip "$d/ARCNAME/ABBEY.ZIP" "ABBEY.FWY=$orig/ABBEY.FWY" "BIRCH.ZIP=$orig/ABBEY.HOF"
 rc uarcname PKUNZIP.EXE ABBEY
+case_dir PROGNAME; pyzip "$d/PROGNAME/ABBEY.ZIP" "ABBEY.FWY=$orig/ABBEY.FWY" "golf.exe=$orig/ABBEY.HOF"
+rc uprog PKUNZIP.EXE ABBEY
 rc umissing PKUNZIP.EXE NOSUCH
 case_dir NOTZIP; echo "not a zip" > "$d/NOTZIP/ABBEY.ZIP"
 rc unotzip PKUNZIP.EXE ABBEY
@@ -145,8 +147,10 @@ expect_rc unomatch 1
 expect_out unomatch "No member of ABBEY.ZIP matches: NOPE.HOF *.TXT"
 check '[ "$(ls "$d/SUB")" = "$(printf "ABBEY.FWY\nABBEY.HOF\nABBEY.ZIP")" ]' "nothing more in SUB"
 expect_rc uarcname 1
-expect_out uarcname "BIRCH.ZIP: a member named like an archive is not unpacked"
-for c in DEFL TWICE PATH ARCNAME; do
+expect_out uarcname "BIRCH.ZIP: a member named like an archive or a program is not unpacked"
+expect_rc uprog 1
+expect_out uprog "golf.exe: a member named like an archive or a program is not unpacked"
+for c in DEFL TWICE PATH ARCNAME PROGNAME; do
   left=$(cd "$d/$c" && ls | grep -v '^ABBEY.ZIP$' | tr '\n' ' ')
   [ -z "$left" ] || fail "$c: a refused archive left files: $left"
 done

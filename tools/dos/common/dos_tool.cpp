@@ -169,6 +169,16 @@ bool IsDosName(const char* name) {
     return base > 0 && (!dot || extension > 0);
 }
 
+bool IsProtectedName(const char* name) {
+    static const char* const programs[] = {"COMMAND.COM", "PKZIP.EXE",   "PKUNZIP.EXE", "PKUNPAK.EXE",
+                                           "PKXARC.COM",  "GOLF.EXE",    "FWYMENU.EXE", "FWYMENU",
+                                           "REBAGGER.EXE", "REBAGGER"};
+    for (const char* program : programs)
+        if (SameName(name, program)) return true;
+    uint16_t n = TextLength(name);
+    return n >= 4 && (SameName(name + n - 4, ".ZIP") || SameName(name + n - 4, ".ARC"));
+}
+
 const char* BaseName(const char* path) {
     const char* base = path;
     for (const char* p = path; *p != 0; ++p)

@@ -60,6 +60,9 @@ bool HasWildcards(const char* name);
 // more, none of them a blank, a control character, a path or wildcard sign
 // or one of "+,;=[]|<>".
 bool IsDosName(const char* name);
+// A name an unpacker never writes: an archive (*.ZIP, *.ARC) or one of the
+// programs (COMMAND.COM, the tools, the game, the menu and the converter).
+bool IsProtectedName(const char* name);
 // The name part of a path: after the last "\", "/" or ":".
 const char* BaseName(const char* path);
 // Whether the base name has an extension.

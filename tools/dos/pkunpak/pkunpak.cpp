@@ -7,8 +7,9 @@
 // temporary file and checked against its size and CRC-16, and only when
 // all of them are whole are they renamed to their own names. A member that
 // would replace a file already here, two members of the same name
-// regardless of case, a member named like an archive (*.ZIP, *.ARC) and a
-// name that is not a plain DOS file name refuse the whole archive.
+// regardless of case, a member named like an archive (*.ZIP, *.ARC) or a
+// program (COMMAND.COM, the tools, the game, the menu) and a name that is
+// not a plain DOS file name refuse the whole archive.
 // Exit code: 0 all unpacked, 1 nothing unpacked, 2 the command line is
 // wrong or the archive can't be read.
 #include "tools/dos/common/dos_tool.h"
@@ -106,11 +107,6 @@ bool ReadHeaders(uint16_t archive, const char* archiveName, uint32_t fileSize) {
     }
 }
 
-bool EndsWith(const char* name, const char* extension) {
-    uint16_t n = TextLength(name), e = TextLength(extension);
-    return n >= e && SameName(name + n - e, extension);
-}
-
 // Whether every member may be written; names each one that may not.
 bool MembersAllowed(const char* archiveName) {
     bool ok = true;
@@ -121,8 +117,8 @@ bool MembersAllowed(const char* archiveName) {
         if (!IsDosName(m.name)) {
             Problem("\"", shown, "\" is not a plain DOS file name");
             ok = false;
-        } else if (SameName(m.name, archiveName) || EndsWith(m.name, ".ZIP") || EndsWith(m.name, ".ARC")) {
-            Problem(shown, ": a member named like an archive is not unpacked");
+        } else if (SameName(m.name, archiveName) || IsProtectedName(m.name)) {
+            Problem(shown, ": a member named like an archive or a program is not unpacked");
             ok = false;
         } else if (uint16_t attributes; DosGetAttributes(m.name, attributes) == 0) {
             Problem(shown, " is already here: it is not replaced");

@@ -6,7 +6,8 @@
 // case; one that selects nothing is only noted, so long as another one
 // selected something). All or nothing: every selected member is first
 // checked (a plain DOS name, no "..", drive or absolute path, stored, not
-// encrypted, not named like an archive, no program replaced), then copied
+// encrypted, not named like an archive or a program, no other program
+// (*.EXE, *.COM, *.BAT) replaced), then copied
 // into a temporary file and checked against its size and CRC-32, and only
 // when all are whole do they replace the files of their names. An archive
 // with two members whose base names are the same regardless of case is
@@ -79,7 +80,7 @@ const char* MemberProblem(const ZipMember& m, char* detail) {
     }
     if (m.PackedSize != m.Size) return ": its sizes do not agree";
     if (m.Size > MaxMemberSize) return " is larger than 64 MB";
-    if (EndsWith(base, ".ZIP") || EndsWith(base, ".ARC")) return ": a member named like an archive is not unpacked";
+    if (IsProtectedName(base)) return ": a member named like an archive or a program is not unpacked";
     if ((EndsWith(base, ".EXE") || EndsWith(base, ".COM") || EndsWith(base, ".BAT")) && FileExists(base))
         return ": a program is not replaced";
     if (uint16_t attributes; DosGetAttributes(base, attributes) == 0 &&
