@@ -84,7 +84,24 @@ uint8_t BiosAttributeAtCursor() {
     return static_cast<uint8_t>(r.ax >> 8);
 }
 
+namespace {
+
+uint32_t presentTick;
+
+uint32_t BiosTicks() {
+    uint32_t ticks;
+    DosCopyFromFar(&ticks, 0x40, 0x6C, 4);
+    return ticks;
+}
+
+}  // namespace
+
+void PresentIfDue() {
+    if (Console.Started && !Console.Swapped && BiosTicks() != presentTick) Present();
+}
+
 void Present() {
+    presentTick = BiosTicks();
     DosCopyToFar(Console.Segment, 0, Console.Video, ScreenBytes);
     BiosSetCursor(static_cast<uint8_t>(Console.CursorX - 1), static_cast<uint8_t>(Console.CursorY - 1));
 }

@@ -27,6 +27,10 @@ extern ConsoleState Console;
 // the logical one.
 void Present();
 
+// Presents when the BIOS clock has ticked (about 55 ms) since the last
+// present: a long directory search shows what was drawn before it.
+void PresentIfDue();
+
 // Takes the display as it stands (after a child, or at start) into the
 // video memory and the logical cursor.
 void TakeDisplay();

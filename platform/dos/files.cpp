@@ -1,8 +1,10 @@
 // The environment, paths and directory searches on DOS: the environment
 // block of the program's PSP, TRUENAME for full paths, paths split at "\"
 // and ":", PATH lists split at ";", and Find First / Find Next with a disk
-// transfer area of its own for every open search.
+// transfer area of its own for every open search. A long search presents
+// the screen as it goes.
 #include "platform/dos/dos_calls.h"
+#include "platform/dos/dos_console.h"
 #include "platform/platform.h"
 
 namespace {
@@ -209,6 +211,7 @@ int16_t FindFirstFile(TextRef pattern, uint8_t attributes, SearchRecord& record)
     record.Handle = search.Generation << 8 | slot;
     static char dosName[DosNameSize];
     ToDosName(pattern, dosName);
+    dosconsole::PresentIfDue();
     DosSetDta(&search.Dta);
     return Answer(search, record, DosFindFirst(dosName, attributes));
 }
@@ -219,6 +222,7 @@ int16_t FindNextFile(SearchRecord& record) {
     Search& search = searches[slot];
     if (!search.Open || (record.Handle >> 8) != search.Generation) return NoMoreFiles;
     search.Serial = ++serial;
+    dosconsole::PresentIfDue();
     DosSetDta(&search.Dta);
     return Answer(search, record, DosFindNext());
 }

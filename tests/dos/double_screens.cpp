@@ -14,7 +14,8 @@
 // Child programs run for real (the Linux stand-ins, through COMSPEC), their
 // output to /dev/null; afterwards every cell is marked as the child's
 // (FFh, FFh) until the program writes it, and, when FWY_DOUBLE_TIMES names
-// a file of "NAME SECONDS" lines, the files named there get those times.
+// a file of "NAME SECONDS" lines, the files the child wrote get the times
+// given there for their names.
 // Exit status: the program's exit code.
 #include <dirent.h>
 #include <fcntl.h>
@@ -93,8 +94,22 @@ int16_t Serve(SearchRecord& record) {
     return 0;
 }
 
-// The times DOSBox's run left, for the files of the same names in any case.
-void SetTimes() {
+// The files of the directory and their times.
+std::map<std::string, long> Times() {
+    std::map<std::string, long> times;
+    DIR* dir = opendir(".");
+    if (!dir) return times;
+    while (struct dirent* entry = readdir(dir)) {
+        struct stat st {};
+        if (stat(entry->d_name, &st) == 0 && S_ISREG(st.st_mode)) times[entry->d_name] = st.st_mtime;
+    }
+    closedir(dir);
+    return times;
+}
+
+// The times DOSBox's run left, for the files of the same names in any case
+// that the child wrote.
+void SetTimes(const std::map<std::string, long>& before) {
     const char* file = std::getenv("FWY_DOUBLE_TIMES");
     if (!file) return;
     std::map<std::string, long> times;
@@ -107,6 +122,9 @@ void SetTimes() {
     while (struct dirent* entry = readdir(dir)) {
         auto at = times.find(Upper(entry->d_name));
         if (at == times.end()) continue;
+        struct stat st {};
+        auto was = before.find(entry->d_name);
+        if (stat(entry->d_name, &st) != 0 || (was != before.end() && was->second == st.st_mtime)) continue;
         utimbuf stamp{at->second, at->second};
         utime(entry->d_name, &stamp);
     }
@@ -133,13 +151,14 @@ int16_t RunChild(const testdouble::RunRecord& run) {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid;
     int16_t status = ProgramNotStarted;
+    std::map<std::string, long> before = Times();
     if (posix_spawn(&pid, run.Path.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
         int st = 0;
         waitpid(pid, &st, 0);
         status = static_cast<int16_t>(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
     }
     posix_spawn_file_actions_destroy(&actions);
-    SetTimes();
+    SetTimes(before);
     // The child wrote on the screen: what it left is not the double's to know.
     uint8_t* video = VideoMemory(0xB800);
     for (int c = 0; c < 4000; ++c) video[c] = 0xFF;

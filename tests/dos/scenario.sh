@@ -48,6 +48,30 @@ fake_tool() {
   chmod +x "$linux_path/$1"
 }
 
+# A game that records a round: appends "round" to every .HOF (ROUND.COM
+# on DOS, a shell script here).
+round_golf() {
+  cp "$dos/test/ROUND.COM" "$work/BIN/GOLF.EXE"
+  linux_tools
+  rm -f "$linux_path/GOLF.EXE"
+  printf '#!/bin/sh\nfor f in *.HOF; do printf "round\\r\\n" >> "$f"; done\n' > "$linux_path/GOLF.EXE"
+  chmod +x "$linux_path/GOLF.EXE"
+}
+
+# packed_course NAME: NAME.ZIP made by Info-ZIP's zip, stored, holding
+# NAME.FWY and NAME.HOF.
+packed_course() {
+  local n
+  for n in "$@"; do
+    mkdir -p "$work/SRC/$n"
+    echo "course $n" > "$work/SRC/$n/$n.FWY"
+    printf 'hall %s\r\n' "$n" > "$work/SRC/$n/$n.HOF"
+    rm -f "$d/$n.ZIP"
+    (cd "$work/SRC/$n" && zip -q0 "$d/$n.ZIP" "$n.FWY" "$n.HOF")
+    touch -t $stamp "$d/$n.ZIP"
+  done
+}
+
 # The Linux side's PATH: a directory of its own with the stand-ins built
 # with the programs (made once; fake_tool replaces one of them).
 linux_tools() {
