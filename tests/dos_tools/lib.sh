@@ -8,7 +8,9 @@
 #   rc NAME PROGRAM ARGS...   # queue a run of a tool (C:\D is current)
 #   dos_run                   # runs the batch in DOSBox (new_batch for another)
 #   expect_rc NAME CODE; expect_out NAME TEXT; check COND MESSAGE
-set -uo pipefail
+# No pipefail: a check that pipes into "grep -q" must not fail when grep
+# stops reading early and the writer gets SIGPIPE.
+set -u
 src=$1
 build=$(cd "$2" && pwd)
 tools=$build/dos-tools
@@ -105,8 +107,7 @@ check() {  # CONDITION-COMMAND... -- message
   if ! eval "${@:1:$#-1}"; then fail "$message"; fi
 }
 
-# What a run wrote (DOS keeps its names in upper case). Greps read their
-# input whole: with pipefail, one that stops early fails the pipe.
+# What a run wrote (DOS keeps its names in upper case).
 output() { tr -d '\r' 2>/dev/null < "$work/R/${1^^}.OUT"; }
 
 expect_rc() {
