@@ -59,6 +59,39 @@ bool SmallDisk(World& w, const char* size) {
     return mount("tmpfs", w.Dir.Path().c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
 }
 
+// abbey lies loose at start, and its packing at start is told as failed.
+void LooseAtStartAndNotPacked(World& w, const std::string& packer, const std::vector<std::string>& staysLoose) {
+    Course(w, "ABBEY");
+    w.Loose("ABBEY.FWY", CourseText("ABBEY"));
+    w.Loose("ABBEY.HOF", FirstHall);
+    w.Tool("PKZIP.EXE", packer);
+    auto s = w.Menu();
+    AcceptPacking(*s);
+    WaitAndDismiss(*s, PackCount(1));
+    Quit(*s);
+    w.ExpectEveryCourse();
+    w.RecoverAndExpect(staysLoose);
+}
+
+// abbey packed; the tool is taken away while the list is shown, then
+// abbey is picked and the notice must appear.
+void ToolGoneAfterStart(World& w, const std::string& tool, const std::string& notice) {
+    Course(w, "ABBEY");
+    w.PackedCourse("ABBEY");
+    w.Game();
+    w.OnlyToolsOnPath();
+    auto s = w.Menu();
+    WaitForList(*s, "abbey");
+    fs::remove(w.Tools.Path() + "/" + tool);
+    Play(*s, "abbey");
+    WaitAndDismiss(*s, notice);
+    Quit(*s);
+}
+
+// A packer that cuts the archive it wrote to 60 bytes and says it did well.
+const std::string CuttingPacker = "\"$BIN/PKZIP.EXE\" \"$@\"\n" + ArchiveOnDisk +
+                                  "head -c 60 \"$zip\" > \"$TOOLS/cut\" && cat \"$TOOLS/cut\" > \"$zip\"\nexit 0";
+
 struct Cell {
     const char* Name;
     std::function<void(World&)> Run;
@@ -184,35 +217,11 @@ const Cell Cells[] = {
          // The course text is still in the ARC, the newer hall loose.
          w.ExpectEveryCourse();
      }},
-    {"PackerWritesATruncatedArchive",
-     [](World& w) {
-         Course(w, "ABBEY");
-         w.Loose("ABBEY.FWY", CourseText("ABBEY"));
-         w.Loose("ABBEY.HOF", FirstHall);
-         w.Tool("PKZIP.EXE", "\"$BIN/PKZIP.EXE\" \"$@\"\n" + ArchiveOnDisk +
-                                 "head -c 60 \"$zip\" > \"$TOOLS/cut\" && cat \"$TOOLS/cut\" > \"$zip\"\nexit 0");
-         auto s = w.Menu();
-         AcceptPacking(*s);
-         WaitAndDismiss(*s, PackCount(1));
-         Quit(*s);
-         w.ExpectEveryCourse();
-         // The stand-in packer will not add to a cut-off archive: the course
-         // stays loose, whole, until the archive is put right.
-         w.RecoverAndExpect({"ABBEY"});
-     }},
+    // The stand-in packer will not add to a cut-off or garbage archive: the
+    // course stays loose, whole, until the archive is put right.
+    {"PackerWritesATruncatedArchive", [](World& w) { LooseAtStartAndNotPacked(w, CuttingPacker, {"ABBEY"}); }},
     {"PackerWritesGarbage",
-     [](World& w) {
-         Course(w, "ABBEY");
-         w.Loose("ABBEY.FWY", CourseText("ABBEY"));
-         w.Loose("ABBEY.HOF", FirstHall);
-         w.Tool("PKZIP.EXE", "printf 'PK garbage' > \"$2.ZIP\"\nexit 0");
-         auto s = w.Menu();
-         AcceptPacking(*s);
-         WaitAndDismiss(*s, PackCount(1));
-         Quit(*s);
-         w.ExpectEveryCourse();
-         w.RecoverAndExpect({"ABBEY"});
-     }},
+     [](World& w) { LooseAtStartAndNotPacked(w, "printf 'PK garbage' > \"$2.ZIP\"\nexit 0", {"ABBEY"}); }},
     {"PackerWritesNothingAndSaysItDid",
      [](World& w) {
          Course(w, "ABBEY");
@@ -237,8 +246,7 @@ const Cell Cells[] = {
      [](World& w) {
          Course(w, "ABBEY");
          w.Arc("ABBEY.ARC", {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", FirstHall}});
-         w.Tool("PKZIP.EXE", "\"$BIN/PKZIP.EXE\" \"$@\"\n" + ArchiveOnDisk +
-                                 "head -c 60 \"$zip\" > \"$TOOLS/cut\" && cat \"$TOOLS/cut\" > \"$zip\"\nexit 0");
+         w.Tool("PKZIP.EXE", CuttingPacker);
          auto s = w.Rebagger();
          ExpectReport(*s, 4, "Exit code 4: Fatal error creating .ZIP");
          EXPECT_TRUE(w.Dir.Has("ABBEY.FWY") && w.Dir.Has("ABBEY.HOF"));
@@ -293,19 +301,7 @@ const Cell Cells[] = {
          w.RecoverAndExpect();
      }},
     // ---- The ones that already held ---------------------------------------
-    {"PackerExits1",
-     [](World& w) {
-         Course(w, "ABBEY");
-         w.Loose("ABBEY.FWY", CourseText("ABBEY"));
-         w.Loose("ABBEY.HOF", FirstHall);
-         w.Tool("PKZIP.EXE", "exit 1");
-         auto s = w.Menu();
-         AcceptPacking(*s);
-         WaitAndDismiss(*s, PackCount(1));
-         Quit(*s);
-         w.ExpectEveryCourse();
-         w.RecoverAndExpect();
-     }},
+    {"PackerExits1", [](World& w) { LooseAtStartAndNotPacked(w, "exit 1", {}); }},
     {"PackerKilledMidWrite",
      [](World& w) {
          Course(w, "ABBEY", FirstHall + Round);
@@ -326,45 +322,21 @@ const Cell Cells[] = {
      }},
     {"PackerMissingAfterStart",
      [](World& w) {
-         Course(w, "ABBEY");
-         w.PackedCourse("ABBEY");
-         w.Game();
-         w.OnlyToolsOnPath();
-         auto s = w.Menu();
-         WaitForList(*s, "abbey");
-         fs::remove(w.Tools.Path() + "/PKZIP.EXE");
-         Play(*s, "abbey");
-         WaitAndDismiss(*s, CouldNotPack("abbey"));
-         Quit(*s);
+         ToolGoneAfterStart(w, "PKZIP.EXE", CouldNotPack("abbey"));
          w.Expected["ABBEY"].Hof = FirstHall + Round;
          w.ExpectEveryCourse();
          w.RecoverAndExpect();
      }},
     {"GameMissingAfterStart",
      [](World& w) {
-         Course(w, "ABBEY");
-         w.PackedCourse("ABBEY");
-         w.OnlyToolsOnPath();
-         auto s = w.Menu();
-         WaitForList(*s, "abbey");
-         fs::remove(w.Tools.Path() + "/GOLF.EXE");
-         Play(*s, "abbey");
-         WaitAndDismiss(*s, GameGone);
-         Quit(*s);
+         ToolGoneAfterStart(w, "GOLF.EXE", GameGone);
          EXPECT_EQ(w.Dir.Files(), std::vector<std::string>{"ABBEY.ZIP"});
          w.ExpectEveryCourse();
      }},
     {"UnpackerMissingAfterStart",
      [](World& w) {
-         Course(w, "ABBEY");
-         w.PackedCourse("ABBEY");
-         w.OnlyToolsOnPath();
-         auto s = w.Menu();
-         WaitForList(*s, "abbey");
-         fs::remove(w.Tools.Path() + "/PKUNZIP.EXE");
-         Play(*s, "abbey");
-         WaitAndDismiss(*s, CouldNotUnpack("abbey"));
-         Quit(*s);
+         ToolGoneAfterStart(w, "PKUNZIP.EXE", CouldNotUnpack("abbey"));
+         EXPECT_EQ(w.Dir.Files(), std::vector<std::string>{"ABBEY.ZIP"});
          w.ExpectEveryCourse();
      }},
     {"UnpackerExits1",
