@@ -143,8 +143,10 @@ DosError DosGetFreeSpace(uint8_t drive, uint32_t& bytes) {
     Registers r{0x3600, 0, 0, drive, 0, 0};
     Int21(r);
     if (r.ax == 0xFFFF) return DosPathNotFound;  // invalid drive
-    // sectors per cluster (AX) x free clusters (BX) x bytes per sector (CX)
-    bytes = static_cast<uint32_t>(r.ax) * r.bx * r.cx;
+    // sectors per cluster (AX) x bytes per sector (CX) x free clusters (BX),
+    // at most 4 GB - 1
+    uint32_t cluster = static_cast<uint32_t>(r.ax) * r.cx;
+    bytes = cluster != 0 && r.bx > 0xFFFFFFFFu / cluster ? 0xFFFFFFFFu : cluster * r.bx;
     return 0;
 }
 

@@ -40,6 +40,8 @@ case_dir STALE; cp "$orig/NEW.HOF" "$d/STALE/ABBEY.HOF"; pyzip "$d/STALE/ABBEY.Z
 head -c 100 "$d/STALE/ABBEY.ZIP" > "$d/STALE/ABBEY.\$\$\$"
 rc zstale PKZIP.EXE -a ABBEY ABBEY.HOF
 rc zusage PKZIP.EXE -x ABBEY
+case_dir ZPATH
+rc zpath PKZIP.EXE -a ABBEY 'C:\D\NEW\ABBEY.FWY'
 
 # ---- PKUNZIP.EXE ----
 case_dir ALL; pyzip "$d/ALL/ABBEY.ZIP" "ABBEY.FWY=$orig/ABBEY.FWY" "ABBEY.HOF=$orig/NEW.HOF" "SUB/=/dev/null"
@@ -112,6 +114,9 @@ check '[ "$(unzip -Z1 "$d/RECOVER/ABBEY.ZIP" | tr "\n" " ")" = "ABBEY.FWY ABBEY.
 expect_rc zstale 0
 check '[ ! -e "$d/STALE/ABBEY.\$\$\$" ] && unzip -tq "$d/STALE/ABBEY.ZIP" >/dev/null' "a stale temporary is removed"
 check '[ "$(unzip -Z1 "$d/STALE/ABBEY.ZIP" | tr "\n" " ")" = "ABBEY.FWY ABBEY.HOF " ]' "the archive beside a stale temporary is updated"
+expect_rc zpath 1
+expect_out zpath "PKZIP: files are packed from the current directory: give C:\D\NEW\ABBEY.FWY without a path"
+check '[ -z "$(ls "$d/ZPATH")" ]' "a name with a path packs nothing"
 expect_rc zusage 1
 expect_out zusage "Usage: PKZIP -a NAME FILE..."
 

@@ -255,7 +255,10 @@ extern "C" int DosMain() {
     bool unmatched = false, anyFile = false;
     while (NextWord(p, pattern, sizeof pattern)) {
         anyFile = true;
-        if (!Collect(pattern, archive, temp)) {
+        if (BaseName(pattern) != pattern) {
+            Problem("files are packed from the current directory: give ", pattern, " without a path");
+            unmatched = true;
+        } else if (!Collect(pattern, archive, temp)) {
             Problem("No file(s) found: ", pattern);
             unmatched = true;
         }
