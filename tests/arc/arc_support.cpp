@@ -334,12 +334,7 @@ std::vector<ListedMember> ListArchive(const Bytes& archive) {
 
 // ---- Files and programs -----------------------------------------------------
 
-TempDir::TempDir() {
-    char pattern[] = "/tmp/fwy-arc-XXXXXX";
-    char* made = mkdtemp(pattern);
-    if (made == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = made;
-}
+TempDir::TempDir() : path_(testsupport::MakeTempDirectory("fwy-arc")) {}
 
 TempDir::~TempDir() {
     std::error_code ignored;
@@ -361,19 +356,6 @@ std::vector<std::string> Names(const fs::path& dir) {
     for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-void SetLocalTime(const fs::path& path, int year, int month, int day, int hour, int minute, int second) {
-    struct tm local {};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    timespec times[2] = {{0, UTIME_OMIT}, {mktime(&local), 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
 time_t ModificationTime(const fs::path& path) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/test_support.h"
+
 namespace arctest {
 
 using Bytes = std::vector<uint8_t>;
@@ -89,7 +91,7 @@ std::vector<ListedMember> ListArchive(const Bytes& archive);
 
 // ---- Files and programs -----------------------------------------------------
 
-// A fresh directory under /tmp, removed with everything in it afterwards.
+// A fresh temporary directory, removed with everything in it afterwards.
 class TempDir {
 public:
     TempDir();
@@ -106,8 +108,8 @@ Bytes ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, std::span<const uint8_t> data);
 // The names in a directory, sorted.
 std::vector<std::string> Names(const std::filesystem::path& dir);
-// Sets a file's modification time (local time, even seconds).
-void SetLocalTime(const std::filesystem::path& path, int year, int month, int day, int hour, int minute, int second);
+// Sets a file's times to a local time (even seconds for ARC's stamps).
+using testsupport::SetLocalTime;
 time_t ModificationTime(const std::filesystem::path& path);
 
 struct RunResult {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <cstdlib>
 
+#include "tests/common/test_support.h"
+
 namespace ziptest {
 
 namespace {
@@ -139,9 +141,7 @@ size_t EndOffset(const Bytes& zip) {
 }
 
 WorkDirectory::WorkDirectory() {
-    char pattern[] = "/tmp/fwy-content-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    Path = pattern;
+    Path = testsupport::MakeTempDirectory("fwy-content");
     previous_ = std::filesystem::current_path().string();
     if (chdir(Path.c_str()) != 0) std::abort();
 }

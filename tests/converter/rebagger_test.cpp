@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "runtime/interpreter.h"
 #include "screen/screen.h"
+#include "tests/common/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -93,12 +94,8 @@ void Scribble() {
     }
 }
 
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
+using testsupport::Ref;
+using testsupport::Words;
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -114,10 +111,6 @@ std::string OnDisk(const std::string& name) {
     return {};
 }
 
-TextRef Ref(const std::string& text) {
-    return TextRef(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(text.size()));
-}
-
 void WriteFile(const std::string& name, const std::string& contents) { std::ofstream(name) << contents; }
 
 class RebaggerTest : public ::testing::Test {
@@ -127,9 +120,7 @@ protected:
         ArchiveInHand.Length = 0;
         if (const char* path = std::getenv("PATH")) savedPath_ = path;
         home_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "rebagger-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = testsupport::MakeTempDirectory("rebagger-test");
         work_ = root_ / "course";
         tools_ = root_ / "tools";
         fs::create_directory(work_);

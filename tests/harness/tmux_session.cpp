@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "tests/harness/tmux_harness.h"
+#include "tests/common/test_support.h"
 
 extern char** environ;
 
@@ -76,15 +77,6 @@ std::string ReadWholeFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::string MakeTemporaryDirectory(const std::string& stem) {
-    std::string pattern = "/tmp/" + stem + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed: " + std::string(std::strerror(errno)));
-    return buffer.data();
 }
 
 std::string ShellQuote(const std::string& word) {
@@ -188,9 +180,9 @@ std::string ExitInfo::Describe() const {
 // ---- The session ---------------------------------------------------------------
 
 TmuxSession::TmuxSession(SessionOptions options) : options_(std::move(options)) {
-    privateDir_ = MakeTemporaryDirectory("fwy-term");
+    privateDir_ = testsupport::MakeTempDirectory("fwy-term");
     if (options_.directory.empty()) {
-        directory_ = MakeTemporaryDirectory("fwy-work");
+        directory_ = testsupport::MakeTempDirectory("fwy-work");
         ownDirectory_ = true;
     } else {
         directory_ = options_.directory;

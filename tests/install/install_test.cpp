@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/harness/tmux_harness.h"
+#include "tests/common/test_support.h"
 
 namespace fs = std::filesystem;
 using namespace fwy::term;
@@ -136,8 +137,8 @@ void PrintTo(Made made, std::ostream* out) { *out << (made == Made::Package ? "P
 class InstalledTree : public ::testing::Test {
 protected:
     void Make(Made made) {
-        prefix_ = MakeDirectory("fwy-prefix-XXXXXX");
-        courses_ = MakeDirectory("fwy-installed-courses-XXXXXX");
+        prefix_ = MakeDirectory("fwy-prefix");
+        courses_ = MakeDirectory("fwy-installed-courses");
         if (made == Made::CmakeInstall) {
             Outcome install =
                 RunCommand({FWY_CMAKE_COMMAND, "--install", FWY_BUILD_DIR, "--prefix", prefix_.string()}, "/");
@@ -176,11 +177,7 @@ protected:
         fs::remove_all(prefix_, ignored);
     }
 
-    static fs::path MakeDirectory(const std::string& pattern) {
-        std::string path = (fs::temp_directory_path() / pattern).string();
-        if (mkdtemp(path.data()) == nullptr) return {};
-        return path;
-    }
+    static fs::path MakeDirectory(const std::string& stem) { return testsupport::MakeTempDirectory(stem); }
 
     // The environment of the installed programs: PATH is the prefix's bin/
     // alone, and COMSPEC is not set.

@@ -13,21 +13,16 @@
 #include "menu/menu_screen.h"
 #include "platform/posix_files/dos_names.h"
 #include "screen/screen.h"
+#include "tests/common/test_support.h"
 
 namespace fs = std::filesystem;
+using testsupport::Words;
 
 const std::string HelpLine =
     "\x11\xC4\xD9: Select     Initial\xB3\x18\xB3\x19\xB3PgUp\xB3PgDn\xB3Home\xB3"
     "End: HighLight     Escape: Abort";
 
 namespace {
-
-std::vector<std::string> Words(const std::string& text) {
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
 
 // The name in the directory that equals the given one regardless of case.
 std::string OnDisk(const std::string& name) {
@@ -39,9 +34,7 @@ std::string OnDisk(const std::string& name) {
 }  // namespace
 
 void MenuTest::SetUp() {
-    char pattern[] = "/tmp/fwymenu-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Root = pattern;
+    Root = testsupport::MakeTempDirectory("fwymenu-test");
     Courses = Root + "/courses";
     ToolDir = Root + "/bin";
     fs::create_directory(Courses);

@@ -13,6 +13,7 @@
 
 #include "platform/double/test_double.h"
 #include "platform/text.h"
+#include "tests/common/test_support.h"
 
 class MenuTest : public ::testing::Test {
 public:
@@ -67,10 +68,7 @@ private:
     std::string previousDirectory;
 };
 
-// A view of a string as a text.
-inline TextRef Ref(const std::string& text) {
-    return TextRef(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(text.size()));
-}
+using testsupport::Ref;
 
 // The key help on row 25, as raw code page 437 bytes.
 extern const std::string HelpLine;

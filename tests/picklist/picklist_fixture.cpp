@@ -16,6 +16,7 @@
 #include "picklist/pick_list.h"
 #include "platform/double/test_double.h"
 #include "screen/screen.h"
+#include "tests/common/test_support.h"
 
 namespace {
 
@@ -56,9 +57,7 @@ void PickListTest::SetUp() {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     PreviousDirectory = cwd;
-    char pattern[] = "/tmp/fwy_picklist_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Directory = pattern;
+    Directory = testsupport::MakeTempDirectory("fwy-picklist");
     ASSERT_EQ(chdir(Directory.c_str()), 0);
 }
 

@@ -2,17 +2,16 @@
 // directory comes back and the directory is removed afterwards.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tests/common/test_support.h"
+
 class TempDir {
 public:
     TempDir() {
-        char pattern[] = "/tmp/fwy-test-XXXXXX";
-        path_ = mkdtemp(pattern);
+        path_ = testsupport::MakeTempDirectory("fwy-test");
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(path_);
     }

@@ -19,6 +19,7 @@
 #include "converter/rebagger.h"
 #include "menu/packing.h"
 #include "platform/double/test_double.h"
+#include "tests/common/test_support.h"
 
 extern char** environ;
 
@@ -29,12 +30,7 @@ namespace {
 const std::string BinDir = FWY_BIN_DIR;
 const std::string CommandCom = BinDir + "/COMMAND.COM";
 
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
+using testsupport::Words;
 
 // Runs the program with the arguments and waits; its exit status.
 int Spawn(const std::string& program, const std::vector<std::string>& arguments) {
@@ -62,9 +58,7 @@ void MakeTool(const fs::path& path, const std::string& standIn) {
 class SameProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/fwy-same-program-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = testsupport::MakeTempDirectory("fwy-same-program");
         previous_ = fs::current_path();
         fs::current_path(root_);
         MakeTool("a/pkzip.exe", "PKZIP.EXE");

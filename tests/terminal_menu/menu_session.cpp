@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include "tests/common/test_support.h"
 
 namespace menu_test {
 
@@ -52,9 +53,7 @@ DirectoryState Snapshot(const std::filesystem::path& directory) {
 }
 
 ToolDirectory::ToolDirectory(const std::vector<std::string>& tools) {
-    std::string pattern = "/tmp/fwy-tools-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    path_ = testsupport::MakeTempDirectory("fwy-tools");
     std::vector<std::string> names = tools;
     names.push_back("COMMAND.COM");
     for (const std::string& name : names) {
@@ -71,9 +70,7 @@ ToolDirectory::~ToolDirectory() {
 }
 
 TemporaryDirectory::TemporaryDirectory() {
-    std::string pattern = "/tmp/fwy-courses-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    path_ = testsupport::MakeTempDirectory("fwy-courses");
 }
 
 TemporaryDirectory::~TemporaryDirectory() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/harness/tmux_harness.h"
+#include "tests/common/test_support.h"
 
 using namespace fwy::term;
 
@@ -49,18 +50,6 @@ std::string ExpectedEntry(int i) {
     std::snprintf(entry, sizeof entry, "%-8s  %9s  %6s", CourseName(i).c_str(), date, time);
     return entry;
 }
-
-class TempDirectory {
-public:
-    TempDirectory() {
-        char pattern[] = "/tmp/fwy_picklist_term_XXXXXX";
-        if (mkdtemp(pattern)) path = pattern;
-    }
-    ~TempDirectory() {
-        if (!path.empty()) std::filesystem::remove_all(path);
-    }
-    std::string path;
-};
 
 void MakeArchive(const std::string& directory, const std::string& file, const Stamp& s) {
     const std::string path = directory + "/" + file;
@@ -108,14 +97,13 @@ ScreenPredicate Shows(int top, int highlighted) {
 }  // namespace
 
 TEST(PickListTerminal, WalksAListOfFortyArchives) {
-    TempDirectory dir;
-    ASSERT_FALSE(dir.path.empty());
+    testsupport::TempDirectory dir("fwy-picklist-term");
     for (int i = 1; i <= Archives; ++i) {
         std::string file = CourseName(i) + ".ZIP";
         file[0] = static_cast<char>(file[0] - 'a' + 'A');
-        MakeArchive(dir.path, file, CourseStamp(i));
+        MakeArchive(dir.Path(), file, CourseStamp(i));
     }
-    TmuxSession session(MenuIn(dir.path));
+    TmuxSession session(MenuIn(dir.Path()));
 
     // First screen: entries 1..18, the first highlighted.
     ASSERT_TRUE(session.WaitFor(Shows(1, 1))) << session.LastScreen().Dump();
@@ -183,24 +171,22 @@ TEST(PickListTerminal, WalksAListOfFortyArchives) {
 }
 
 TEST(PickListTerminal, EnterHandsTheCourseNameToThePlayStep) {
-    TempDirectory dir;
-    TempDirectory tools;
-    ASSERT_FALSE(dir.path.empty());
-    ASSERT_FALSE(tools.path.empty());
-    for (int i = 1; i <= Archives; ++i) MakeArchive(dir.path, CourseName(i) + ".ZIP", CourseStamp(i));
+    testsupport::TempDirectory dir("fwy-picklist-term");
+    testsupport::TempDirectory tools("fwy-picklist-term");
+    for (int i = 1; i <= Archives; ++i) MakeArchive(dir.Path(), CourseName(i) + ".ZIP", CourseStamp(i));
     // Tools that only note how they were called, found on PATH before the
     // stand-ins, so that the listed archives need not be real. The archive
     // holds no course, so the menu says so and starts no game.
-    const std::string log = tools.path + "/runs.log";
+    const std::string log = tools.Path() + "/runs.log";
     for (const char* tool : {"PKUNZIP.EXE", "PKZIP.EXE", "GOLF.EXE"}) {
-        const std::string path = tools.path + "/" + tool;
+        const std::string path = tools.Path() + "/" + tool;
         std::ofstream script(path);
         script << "#!/bin/sh\nprintf '%s\\n' \"${0##*/} $*\" >> '" << log << "'\n";
         script.close();
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
-    SessionOptions options = MenuIn(dir.path);
-    options.environment["PATH"] = tools.path + ":" + FWY_BIN_DIR;
+    SessionOptions options = MenuIn(dir.Path());
+    options.environment["PATH"] = tools.Path() + ":" + FWY_BIN_DIR;
     TmuxSession session(options);
     ASSERT_TRUE(session.WaitFor(Shows(1, 1))) << session.LastScreen().Dump();
 
@@ -225,9 +211,8 @@ TEST(PickListTerminal, EnterHandsTheCourseNameToThePlayStep) {
 }
 
 TEST(PickListTerminal, NoArchiveShowsTheNoticeAndAnyKeyEnds) {
-    TempDirectory dir;
-    ASSERT_FALSE(dir.path.empty());
-    TmuxSession session(MenuIn(dir.path));
+    testsupport::TempDirectory dir("fwy-picklist-term");
+    TmuxSession session(MenuIn(dir.Path()));
     ASSERT_TRUE(session.WaitFor(RowContains(4, " No courses. Press ESCAPE... "))) << session.LastScreen().Dump();
     const Screen& screen = session.LastScreen();
     EXPECT_EQ(screen.Text(26, 4, 29), " No courses. Press ESCAPE... ");
@@ -240,11 +225,10 @@ TEST(PickListTerminal, NoArchiveShowsTheNoticeAndAnyKeyEnds) {
 }
 
 TEST(PickListTerminal, MonochromeHighlightIsNormalOnReverseLines) {
-    TempDirectory dir;
-    ASSERT_FALSE(dir.path.empty());
-    MakeArchive(dir.path, "A01.ZIP", CourseStamp(1));
-    MakeArchive(dir.path, "A02.ZIP", CourseStamp(2));
-    SessionOptions options = MenuIn(dir.path);
+    testsupport::TempDirectory dir("fwy-picklist-term");
+    MakeArchive(dir.Path(), "A01.ZIP", CourseStamp(1));
+    MakeArchive(dir.Path(), "A02.ZIP", CourseStamp(2));
+    SessionOptions options = MenuIn(dir.Path());
     options.environment["NO_COLOR"] = "1";
     TmuxSession session(options);
     ASSERT_TRUE(session.WaitFor(RowContains(5, ExpectedEntry(2)))) << session.LastScreen().Dump();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "tests/common/test_support.h"
 
 extern char** environ;
 
@@ -18,14 +19,6 @@ namespace play {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string MakeTemporary(const char* prefix) {
-    std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
-    return buffer.data();
-}
 
 const char CourseText[] =
     "FWY 1\n"
@@ -38,7 +31,7 @@ const char CourseText[] =
 }  // namespace
 
 CourseDirectory::CourseDirectory(const std::string& leaf) {
-    root_ = MakeTemporary("fwy-play-");
+    root_ = testsupport::MakeTempDirectory("fwy-play");
     path_ = root_ + "/" + leaf;
     fs::create_directories(path_);
 }
@@ -82,7 +75,7 @@ std::vector<std::string> CourseDirectory::Files() const {
     return names;
 }
 
-ScriptDirectory::ScriptDirectory() : path_(MakeTemporary("fwy-scripts-")) {}
+ScriptDirectory::ScriptDirectory() : path_(testsupport::MakeTempDirectory("fwy-scripts")) {}
 
 ScriptDirectory::~ScriptDirectory() {
     std::error_code ignored;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/harness/tmux_harness.h"
+#include "tests/common/test_support.h"
 
 namespace fs = std::filesystem;
 using namespace fwy::term;
@@ -77,9 +78,7 @@ Course MakeCourse(const std::string& name, unsigned seed) {
 class RebaggerTerminalTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "rebagger-term-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = testsupport::MakeTempDirectory("rebagger-term");
     }
 
     void TearDown() override {

@@ -19,12 +19,7 @@ extern char** environ;
 
 namespace tooltest {
 
-TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/fwy-tools-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-}
+TempDir::TempDir() : path(testsupport::MakeTempDirectory("fwy-tools")) {}
 
 TempDir::~TempDir() {
     std::error_code ignored;
@@ -120,19 +115,6 @@ std::string ReadFile(const std::string& path) {
 bool Exists(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
-}
-
-void SetLocalTime(const std::string& path, int year, int month, int day, int hour, int minute, int second) {
-    struct tm local {};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
-    utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 std::vector<std::string> Names(const std::string& dir) {

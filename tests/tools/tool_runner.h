@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/common/test_support.h"
+
 namespace tooltest {
 
 // A fresh directory under the system's temporary directory, removed with
@@ -42,8 +44,8 @@ pid_t Start(const std::vector<std::string>& argv, const std::string& cwd);
 void WriteFile(const std::string& path, const std::string& text, int mode = 0644);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);  // without following a symbolic link
-// Sets the modification time to a local date and time.
-void SetLocalTime(const std::string& path, int year, int month, int day, int hour, int minute, int second);
+// Sets the file's times to a local date and time.
+using testsupport::SetLocalTime;
 std::vector<std::string> Names(const std::string& dir);  // sorted
 
 // unzip -Z -T: the name and "yyyymmdd.hhmmss" of each entry.

@@ -1,0 +1,40 @@
+// Helpers every area's tests share. Failures throw std::runtime_error, which
+// a test reports as its own failure.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace testsupport {
+
+// A new directory $TMPDIR/STEM-XXXXXX (/tmp without TMPDIR); its path.
+std::string MakeTempDirectory(const std::string& stem);
+
+// A new temporary directory, removed with everything in it at the end.
+class TempDirectory {
+public:
+    explicit TempDirectory(const std::string& stem);
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Sets the access and modification time of the file (a symbolic link
+// itself, not what it names) to the given local time.
+void SetLocalTime(const std::string& path, int year, int month, int day, int hour, int minute, int second);
+
+// The words of a line, split at blanks.
+std::vector<std::string> Words(const std::string& line);
+
+// A view of a string as a text of the logic.
+inline TextRef Ref(const std::string& text) {
+    return TextRef(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(text.size()));
+}
+
+}  // namespace testsupport
