@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -31,7 +30,7 @@ DirectoryReads CountDirectoryReads(PtyProgram& program, const std::string& self,
         return result;
     }
     const std::string pid = std::to_string(program.Pid());
-    std::vector<std::string> argv{"/usr/bin/strace", "-f", "-y", "-qq", "-e", "trace=getdents64,execve", "-o", traceFile,
+    std::vector<std::string> argv{"/usr/bin/strace", "-f", "-qq", "-e", "trace=getdents64,execve", "-o", traceFile,
                                   "-p", pid};
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
@@ -69,7 +68,6 @@ DirectoryReads CountDirectoryReads(PtyProgram& program, const std::string& self,
     // "<... call resumed>" line that carries the result.
     std::map<long, std::string> running;  // what each process runs
     std::map<long, std::string> pending;  // the program of an execve not yet answered
-    std::filesystem::copy_file(traceFile, "/tmp/files-last-" + std::filesystem::path(traceFile).filename().string(), std::filesystem::copy_options::overwrite_existing);
     std::ifstream in(traceFile);
     for (std::string line; std::getline(in, line);) {
         size_t blank = line.find(' ');
