@@ -285,15 +285,16 @@ std::string FindNameRegardlessOfCase(const std::string& directory, std::string_v
     if (!kept || !StillValid(*kept, directory)) kept = ReadListing(directory);
     if (!kept) return {};
     const std::string& entries = kept->Entries;
+    std::string_view first;
     for (size_t at = 0; at < entries.size();) {
         size_t nameLength = static_cast<unsigned char>(entries[at]);
         size_t diskLength = static_cast<unsigned char>(entries[at + 1 + nameLength]);
         std::string_view disk = diskLength == 0 ? std::string_view(entries.data() + at + 1, nameLength)
                                                 : std::string_view(entries.data() + at + 2 + nameLength, diskLength);
         at += 2 + nameLength + diskLength;
-        if (dosnames::SameName(disk, name)) return std::string(disk);
+        if (dosnames::SameName(disk, name) && (first.empty() || disk < first)) first = disk;
     }
-    return {};
+    return std::string(first);
 }
 
 void ForgetDirectoryListing() {

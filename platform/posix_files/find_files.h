@@ -20,8 +20,9 @@ void ForgetDirectoryListing();
 
 // The name on disk in the directory that equals `name` regardless of case
 // (ASCII letters), among the regular files with DOS names, from the
-// directory's listing (kept, or read now and kept); empty when there is
-// none.
+// directory's listing (kept, or read now and kept): of several, the first
+// in byte order, so that the choice is the same on every run; empty when
+// there is none.
 std::string FindNameRegardlessOfCase(const std::string& directory, std::string_view name);
 
 // Called when a directory read begins and then every 1,024 entries (read,

@@ -161,6 +161,15 @@ TEST(Files, TwoSearchesOfAnUnchangedDirectoryReadItOnce) {
     SetDirectoryReadProgress(nullptr);
 }
 
+TEST(Files, OfSeveralNamesRegardlessOfCaseTheFirstInByteOrder) {
+    TempDir dir;
+    for (const char* name : {"aBC.zip", "Abc.Zip", "abc.ZIP"}) TempDir::Write(name);
+    std::filesystem::create_directory("ABB.ZIP");
+    EXPECT_EQ(FindNameRegardlessOfCase(".", "ABC.ZIP"), "Abc.Zip");
+    EXPECT_EQ(FindNameRegardlessOfCase(".", "abb.zip"), "");  // a directory is no file
+    EXPECT_EQ(FindNameRegardlessOfCase("no-such-folder", "ABC.ZIP"), "");
+}
+
 TEST(Files, NamesOnDiskAreSeenInCodePage437) {
     TempDir dir;
     for (const char* name : {"caf\xC3\xA9.ZIP", "\xE6\x97\xA5.ZIP", "\xFF.ZIP", "\xE2\x98\xBA.ZIP", "PLAIN.ZIP",
