@@ -107,7 +107,7 @@ program() {  # name entry budget dir...
   for p in "${objs[@]}"; do graphs+=("${p%.o}.ci"); done
   for p in "$work"/platform/*.ci; do [ -f "$p" ] && graphs+=("$p"); done
   echo "$name with the DOS capacities$([ ${#platform_dos[@]} -gt 0 ] && echo ' and the DOS platform'):"
-  "$src/scripts/stack-bound" --entry "$entry" --budget "$budget" "${graphs[@]}" || status=1
+  "$src/scripts/stack-bound" --entry "$entry" --budget "$budget" --margin 256 "${graphs[@]}" || status=1
   graphs=()
   mapfile -t objs < <(objects posix "$@")
   for p in "${objs[@]}"; do graphs+=("${p%.o}.ci"); done
