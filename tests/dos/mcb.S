@@ -1,0 +1,68 @@
+// MCB.COM: the DOS tests' look at the memory its grandparent holds
+// while it runs: FWYMENU.EXE runs COMMAND.COM, which runs this program.
+// Writes the size in bytes of the grandparent's memory block (its PSP,
+// image, .bss and stack) and the size of its own block (a .COM program gets
+// the largest free block), in decimal, to
+// C:\R\MEM.TXT.
+        .code16
+        .text
+        .globl  _start
+_start:
+        movw    %cs:0x16, %es           # the parent's PSP (COMMAND.COM)
+        movw    %es:0x16, %ax           # its parent's: the menu's
+        decw    %ax
+        movw    %ax, %es                # the memory control block before it
+        movw    %es:3, %ax              # the block's size in paragraphs
+        movw    $text, %di
+        pushw   %cs
+        popw    %es
+        call    decimal
+        movb    $' ', %al
+        stosb
+        movw    %cs, %ax                # our own block: what a child gets
+        decw    %ax
+        pushw   %es
+        movw    %ax, %es
+        movw    %es:3, %ax
+        popw    %es
+        call    decimal
+        movw    $0x0A0D, %ax
+        stosw
+        movw    %di, %si                # the end of the text
+        movw    $file, %dx
+        movb    $0x3C, %ah
+        xorw    %cx, %cx
+        int     $0x21
+        jc      9f
+        movw    %ax, %bx
+        movb    $0x40, %ah
+        movw    %si, %cx
+        subw    $text, %cx
+        movw    $text, %dx
+        int     $0x21
+        movb    $0x3E, %ah
+        int     $0x21
+9:      movw    $0x4C00, %ax
+        int     $0x21
+
+// Writes AX paragraphs as bytes in decimal at ES:DI.
+decimal:
+        movzwl  %ax, %eax
+        shll    $4, %eax
+        movl    $10, %ecx
+        xorw    %bx, %bx
+1:      xorl    %edx, %edx
+        divl    %ecx
+        pushw   %dx
+        incw    %bx
+        testl   %eax, %eax
+        jnz     1b
+2:      popw    %ax
+        addb    $'0', %al
+        stosb
+        decw    %bx
+        jnz     2b
+        ret
+
+file:   .asciz  "C:\\R\\MEM.TXT"
+text:   .space  32
