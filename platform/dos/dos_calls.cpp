@@ -105,6 +105,13 @@ DosError DosDuplicate(uint16_t handle, uint16_t& copy) {
 
 DosError DosForceDuplicate(uint16_t handle, uint16_t target) { return Call(0x4600, handle, target, 0); }
 
+DosError DosDeviceInfo(uint16_t handle, uint16_t& info) {
+    Registers r;
+    DosError e = Call(0x4400, handle, 0, 0, r);
+    if (e == 0) info = r.dx;
+    return e;
+}
+
 DosError DosGetFileTime(uint16_t handle, uint16_t& date, uint16_t& time) {
     Registers r;
     DosError e = Call(0x5700, handle, 0, 0, r);

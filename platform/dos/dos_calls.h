@@ -74,6 +74,9 @@ DosError DosRename(const char* from, const char* to);                           
 DosError DosGetAttributes(const char* name, uint16_t& attributes);                   // 4300h
 DosError DosDuplicate(uint16_t handle, uint16_t& copy);                               // 45h
 DosError DosForceDuplicate(uint16_t handle, uint16_t target);                         // 46h: target becomes handle
+// IOCTL 4400h: the handle's device information (bit 7: a device, not a
+// file; with it, bit 0: the console's input).
+DosError DosDeviceInfo(uint16_t handle, uint16_t& info);
 DosError DosGetFileTime(uint16_t handle, uint16_t& date, uint16_t& time);             // 5700h
 DosError DosSetFileTime(uint16_t handle, uint16_t date, uint16_t time);               // 5701h
 

@@ -33,7 +33,8 @@ rc badhof GOLF.EXE
 run 'SET GOLF_AUTOPLAY='
 case_dir KEYS; cp "$orig/ABBEY.FWY" "$orig/ABBEY.HOF" "$d/KEYS/"; printf 'x19q' > "$d/KEYS/KEYS.TXT"
 run 'C:\BIN\RC.COM C:\R\KEYS C:\BIN\GOLF.EXE < KEYS.TXT'
-rc usage GOLF.EXE A B
+# From NUL (a device, not the keyboard) the game does not wait for a key.
+run 'C:\BIN\RC.COM C:\R\USAGE C:\BIN\GOLF.EXE A B < NUL'
 dos_run
 
 expect_rc auto 0

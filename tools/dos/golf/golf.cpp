@@ -8,8 +8,11 @@
 // player named by GOLF_PLAYER (or "Player"), for tests. The hall is written
 // whole as GOLF.$$$ and then put in the place of NAME.HOF; a GOLF.$$$ that
 // reads as a hall while NAME.HOF is missing is put in place at the start.
-// Exit code: 0 after a round (recorded or given up), 1 no course or a wrong
-// command line, 2 a damaged file or a hall that can't be written.
+// Played from the keyboard, the game waits for a key before it ends (after
+// the round, or after the message saying why there is none), so that the
+// player sees it. Exit code: 0 after a round (recorded or given up), 1 no
+// course or a wrong command line, 2 a damaged file or a hall that can't be
+// written.
 #include "tools/dos/common/dos_tool.h"
 #include "tools/dos/golf/golf.h"
 
@@ -28,6 +31,22 @@ void Problem(const Parts*... parts) {
 }
 
 void SayNumber(uint32_t value) { WriteNumber(DosStdout, value); }
+
+// Standard input is the console's keyboard, not a file of keys.
+bool FromKeyboard() {
+    uint16_t info = 0;
+    return DosDeviceInfo(0, info) == 0 && (info & 0x81) == 0x81;
+}
+
+// Ends the game with the code once a player at the keyboard has seen it.
+int End(int code, bool autoplay) {
+    if (!autoplay && FromKeyboard()) {
+        Say(" Press any key to return... ");
+        if (DosReadKey() == 0) DosReadKey();
+        SayLine("");
+    }
+    return code;
+}
 
 bool Autoplaying() {
     char value[8];
@@ -215,13 +234,13 @@ extern "C" int DosMain() {
     const char* p = line;
     char given[DosPathSize] = {}, extra[8];
     NextWord(p, given, sizeof given);
+    bool autoplay = Autoplaying();
     if (NextWord(p, extra, sizeof extra) || BaseName(given) != given || TextLength(given) > 12) {
         ComplainLine("Usage: GOLF [NAME]");
-        return 1;
+        return End(1, autoplay);
     }
-    bool autoplay = Autoplaying();
     char courseName[13], hallName[13], error[81];
-    if (!FindCourse(given, courseName)) return 1;
+    if (!FindCourse(given, courseName)) return End(1, autoplay);
     for (char* c = courseName; *c != 0; ++c) *c = UpperChar(*c);
     CopyText(hallName, sizeof hallName, courseName);
     for (char* c = hallName; *c != 0; ++c)
@@ -236,7 +255,7 @@ extern "C" int DosMain() {
     }
     if (!ReadCourse(courseName, course, error)) {
         Problem(courseName, " is damaged: ", error);
-        return 2;
+        return End(2, autoplay);
     }
     if (course.Title[0] == 0) {
         CopyText(course.Title, sizeof course.Title, courseName);
@@ -245,7 +264,7 @@ extern "C" int DosMain() {
     }
     if (!ReadHall(hallName, hall, missing, error)) {
         Problem(hallName, " is damaged: ", error);
-        return 2;
+        return End(2, autoplay);
     }
     uint16_t par = 0;
     for (uint16_t h = 0; h < course.HoleCount; ++h) par = static_cast<uint16_t>(par + course.Holes[h].Par);
@@ -260,7 +279,7 @@ extern "C" int DosMain() {
     uint16_t total = 0;
     if (!PlayRound(autoplay, total)) {
         SayLine("Round given up; no score recorded.");
-        return 0;
+        return End(0, autoplay);
     }
     Say("\r\nRound: ");
     SayNumber(total);
@@ -288,9 +307,9 @@ extern "C" int DosMain() {
         place = EnterHall(hall, entry);
         if (!WriteHall(hallName)) {
             Problem("can't write ", hallName);
-            return 2;
+            return End(2, autoplay);
         }
     }
     ShowHall(place);
-    return 0;
+    return End(0, autoplay);
 }
