@@ -63,6 +63,19 @@ DirectoryReads CountDirectoryReads(PtyProgram& program, const std::string& self,
         return result;
     }
 
+    ParseTrace(traceFile, self, result);
+    return result;
+}
+
+ProgramOptions UnderStrace(const ProgramOptions& options, const std::string& traceFile) {
+    ProgramOptions traced = options;
+    traced.program = "/usr/bin/strace";
+    traced.arguments = {"-f", "-qq", "-e", "trace=getdents64,execve", "-o", traceFile, "--", options.program};
+    traced.arguments.insert(traced.arguments.end(), options.arguments.begin(), options.arguments.end());
+    return traced;
+}
+
+void ParseTrace(const std::string& traceFile, const std::string& self, DirectoryReads& result) {
     // Lines are "PID call(...) = result"; a call interrupted by another
     // process's line ends in "<unfinished ...>" and is completed by a
     // "<... call resumed>" line that carries the result.
@@ -94,7 +107,6 @@ DirectoryReads CountDirectoryReads(PtyProgram& program, const std::string& self,
         }
     }
     result.ok = true;
-    return result;
 }
 
 }  // namespace bench

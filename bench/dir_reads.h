@@ -28,4 +28,12 @@ struct DirectoryReads {
 DirectoryReads CountDirectoryReads(PtyProgram& program, const std::string& self, const std::string& keys,
                                    const std::string& traceFile);
 
+// The program as strace runs it, following it and its descendants into
+// traceFile.
+ProgramOptions UnderStrace(const ProgramOptions& options, const std::string& traceFile);
+
+// Reads of a trace that strace wrote with "-f -e trace=getdents64,execve";
+// `self` names the reads of a process before its first execve.
+void ParseTrace(const std::string& traceFile, const std::string& self, DirectoryReads& result);
+
 }  // namespace bench

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -181,8 +182,30 @@ std::vector<Figure> MeasureSizes(const Places& places, const SizeOptions& o) {
             allReads.note += "; peer: " + Describe(theirs);
         }
 
+        // The reads of a start, the menu under strace from its first step.
+        Figure startReads{"Directory reads at start, " + count + " files", "", {}, std::nullopt, peerName, {}, 0, "",
+                          {}};
+        for (bool ours : {true, false}) {
+            if (!ours && !peer) break;
+            const std::string trace = places.work + (ours ? "/start-ours" : "/start-peer");
+            DirectoryReads reads;
+            if (access("/usr/bin/strace", X_OK) != 0) {
+                reads.why = "strace is not installed";
+            } else {
+                Session session(UnderStrace(ours ? MenuOptions(places, dir) : PeerOptions(places, dir), trace));
+                if (session->WaitForKeyWait()) {
+                    session.Quit();
+                    ParseTrace(trace, ours ? "FWYMenu" : "sh", reads);
+                } else {
+                    reads.why = "the program did not show its list under strace";
+                }
+            }
+            if (reads.ok) (ours ? startReads.samples : startReads.peerSamples).push_back(reads.total);
+            startReads.note += std::string(startReads.note.empty() ? "" : "; ") + (ours ? "ours: " : "peer: ") + Describe(reads);
+        }
+
         if (size == o.sizes.back()) largestPass = Median(pass.samples);
-        figures.insert(figures.end(), {pass, start, instant, played});
+        figures.insert(figures.end(), {pass, start, startReads, instant, played});
         if (first) figures.insert(figures.end(), {instantBytes, playedBytes});
         figures.insert(figures.end(), {menuReads, toolReads, allReads});
         fs::remove_all(dir);
