@@ -2,6 +2,8 @@
 // directory into a ZIP course archive. All archive work and every deletion
 // is done by outside programs started through the command interpreter; the
 // run always ends in an exit report whose number is the DOS exit code.
+// Declares the whole converter: the banner and the reports (report.cpp),
+// the tool check (tools.cpp) and the conversion loop (convert.cpp).
 #pragma once
 
 #include <cstdint>

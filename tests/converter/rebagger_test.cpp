@@ -432,10 +432,13 @@ TEST_F(RebaggerTest, ChoosesTheUnpacker) {
     }
 }
 
-// The PATH list is searched whole, however long it is.
+// The PATH list is searched whole, however long it is: here 30,000
+// characters.
 TEST_F(RebaggerTest, FindsToolsBeyondTheSeventyNinthCharacterOfPath) {
     InstallAllTools();
-    std::string path = "/nonexistent/" + std::string(100, 'd') + ":" + tools_.string();
+    std::string path = "/nonexistent/" + std::string(100, 'd') + ":";
+    while (path.size() < 30000) path += "/nonexistent/directory" + std::to_string(path.size()) + ":";
+    path += tools_.string();
     setenv("PATH", path.c_str(), 1);
     MakeArc("COURSE");
 

@@ -76,13 +76,21 @@ TEST_F(MenuTest, ToolsInTheCurrentDirectoryComeFirst) {
     EXPECT_EQ(Located("PKZIP.EXE"), Courses + "/PKZIP.EXE");
 }
 
+// Nothing of PATH is cut, however long: 200 characters, or 30,000.
 TEST_F(MenuTest, ToolsAtTheEndOfALongPathAreFound) {
-    std::string path;
-    while (path.size() < 200) path += "/nonexistent/directory" + std::to_string(path.size()) + ":";
-    path += ToolDir;
-    setenv("PATH", path.c_str(), 1);
-    EXPECT_EQ(testdouble::RunUntilStop(CheckTools), -1);
-    EXPECT_EQ(Located("GOLF.EXE"), ToolDir + "/GOLF.EXE");
+    for (size_t length : {200u, 30000u}) {
+        SCOPED_TRACE(length);
+        testdouble::Reset();
+        std::string path;
+        while (path.size() < length) path += "/nonexistent/directory" + std::to_string(path.size()) + ":";
+        path += ToolDir;
+        setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(testdouble::RunUntilStop(CheckTools), -1);
+        EXPECT_EQ(Located("GOLF.EXE"), ToolDir + "/GOLF.EXE");
+        ASSERT_TRUE(RunTool("GOLF.EXE", "").Found);
+        ASSERT_EQ(testdouble::Runs().size(), 1u);
+        EXPECT_EQ(testdouble::Runs()[0].Tail, " /C " + ToolDir + "/GOLF.EXE");
+    }
 }
 
 TEST_F(MenuTest, LocateToolGivesTheFullPath) {
