@@ -16,6 +16,7 @@
 // (FFh, FFh) until the program writes it, and, when FWY_DOUBLE_TIMES names
 // a file of "NAME SECONDS" lines, the files the child wrote get the times
 // given there for their names.
+// FWY_DOUBLE_MODE gives the video mode the double answers (3 unless set).
 // Exit status: the program's exit code.
 #include <dirent.h>
 #include <fcntl.h>
@@ -231,6 +232,7 @@ int main(int argc, char** argv) {
     screens = std::fopen(argv[2], "wb");
     if (!screens) return 2;
     testdouble::Reset();
+    if (const char* mode = std::getenv("FWY_DOUBLE_MODE")) testdouble::SetVideoMode(static_cast<uint8_t>(std::atoi(mode)));
     testdouble::QueueKeys(keys);
     testdouble::OnRun(RunChild);
 #ifdef FWY_DOUBLE_REBAGGER

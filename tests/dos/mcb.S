@@ -2,7 +2,8 @@
 // while it runs: FWYMENU.EXE runs COMMAND.COM, which runs this program.
 // Writes the size in bytes of the grandparent's memory block (its PSP,
 // image, .bss and stack) and the size of its own block (a .COM program gets
-// the largest free block), in decimal, to
+// the largest free block), in decimal, then for the vectors 1Bh, 23h and
+// 24h whether they point into the menu's block ("M") or not ("-"), to
 // C:\R\MEM.TXT.
         .code16
         .text
@@ -10,9 +11,13 @@
 _start:
         movw    %cs:0x16, %es           # the parent's PSP (COMMAND.COM)
         movw    %es:0x16, %ax           # its parent's: the menu's
+        movw    %ax, menuStart
         decw    %ax
         movw    %ax, %es                # the memory control block before it
         movw    %es:3, %ax              # the block's size in paragraphs
+        movw    %ax, %cx
+        addw    menuStart, %cx
+        movw    %cx, menuEnd
         movw    $text, %di
         pushw   %cs
         popw    %es
@@ -26,7 +31,28 @@ _start:
         movw    %es:3, %ax
         popw    %es
         call    decimal
-        movw    $0x0A0D, %ax
+        // For each of the vectors 1Bh, 23h and 24h: "M" when it points into
+        // the menu's block (its own handler, not swapped out), else "-".
+        movw    $vectors, %si
+5:      lodsb
+        testb   %al, %al
+        jz      6f
+        pushw   %es
+        movb    $0x35, %ah
+        int     $0x21
+        movw    %es, %dx
+        popw    %es
+        movb    $'-', %al
+        cmpw    menuStart, %dx
+        jb      7f
+        cmpw    menuEnd, %dx
+        jae     7f
+        movb    $'M', %al
+7:      movb    %al, %ah
+        movb    $' ', %al
+        stosw
+        jmp     5b
+6:      movw    $0x0A0D, %ax
         stosw
         movw    %di, %si                # the end of the text
         movw    $file, %dx
@@ -64,5 +90,8 @@ decimal:
         jnz     2b
         ret
 
+menuStart: .word 0
+menuEnd: .word  0
+vectors: .byte  0x1B, 0x23, 0x24, 0
 file:   .asciz  "C:\\R\\MEM.TXT"
 text:   .space  32

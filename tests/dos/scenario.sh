@@ -8,7 +8,7 @@
 #   source scenario.sh SOURCE_DIR BUILD_DIR
 #   scenario_setup            # $d is the course directory (C:\D); tools in C:\BIN
 #   key Down Down x Enter ... # the keys, by name or as characters
-#   scenario_run menu|rebagger
+#   scenario_run menu|rebagger   # dos_only=1: DOSBox alone, no comparison
 #   expect_code N             # the exit code of both
 #   finish
 source "$(dirname "${BASH_SOURCE[0]}")/../dos_tools/lib.sh" "$@"
@@ -92,6 +92,7 @@ key() {
       Up) w=0x4800 ;; Down) w=0x5000 ;; Left) w=0x4B00 ;; Right) w=0x4D00 ;;
       PgUp) w=0x4900 ;; PgDn) w=0x5100 ;; Home) w=0x4700 ;; End) w=0x4F00 ;;
       Insert) w=0x5200 ;; Delete) w=0x5300 ;; F1) w=0x3B00 ;; F12) w=0x8600 ;;
+      Break) w=0 ;;   # Ctrl-Break: the BIOS puts an empty key word in the buffer
       Enter) w=0x1C0D ;; Escape) w=0x011B ;; Space) w=0x3920 ;; Tab) w=0x0F09 ;;
       Alt9) w=0x8000 ;; Alt0) w=0x8100 ;; AltMinus) w=0x8200 ;; AltEquals) w=0x8300 ;; CtrlPgUp) w=0x8400 ;;
       Char*) w=$((${k#Char})) ;;   # Char199: a character typed with Alt and the keypad
@@ -100,6 +101,15 @@ key() {
     esac
     printf "\\x$(printf %02x $((w & 255)))\\x$(printf %02x $((w >> 8)))" >> "$keyfile"
   done
+}
+
+# video_mode N: the display is put in BIOS video mode N (hex) before the
+# program starts; in mode 7 the test double answers 7 too (other modes are
+# left by the program for colour text, mode 3).
+start_mode=
+video_mode() {
+  start_mode=$1
+  printf "\\xb8\\x$1\\x00\\xcd\\x10\\xb8\\x00\\x4c\\xcd\\x21" > "$work/BIN/MODE.COM"
 }
 
 # Runs the program in DOSBox, then in the test double; compares.
@@ -111,6 +121,7 @@ scenario_run() {
   run 'DIR /B > C:\R\ORDER.TXT'
   run 'C:\BIN\CAPTURE.COM C:\KEYS.BIN C:\R\SCREENS.BIN'
   run 'CLS'
+  [ -z "$start_mode" ] || run 'C:\BIN\MODE.COM'
   rc prog "C:\\BIN\\$exe"
   run 'C:\BIN\CAPTURE.COM /S C:\R\SCREENS.BIN'
   local started=$SECONDS
@@ -120,10 +131,13 @@ scenario_run() {
   stack=$(tr -d '\r' 2>/dev/null < "$work/R/STACK.TXT")
   echo "DOS: $exe ended with $dos_code; ${stack:-no stack mark}"
 
+  [ -z "${dos_only:-}" ] || { stack_check; return; }
   # The double after DOSBox: the files DOSBox's children wrote get their
   # DOS times in the double's directory too.
   (cd "$d" && for f in *; do [ -f "$f" ] && echo "$f $(stat -c %Y "$f")"; done) > "$work/TIMES"
-  (cd "$work/H" && PATH=$linux_path COMSPEC=$linux_path/COMMAND.COM FWY_DOUBLE_TIMES=$work/TIMES \
+  local double_mode=3
+  [ "$start_mode" != 07 ] || double_mode=7
+  (cd "$work/H" && FWY_DOUBLE_MODE=$double_mode PATH=$linux_path COMSPEC=$linux_path/COMMAND.COM FWY_DOUBLE_TIMES=$work/TIMES \
      "$tests/dos_double_$program" "$keyfile" "$work/DOUBLE.BIN" "$work/R/ORDER.TXT")
   double_code=$?
   "$tests/dos_compare_screens" "$work/R/SCREENS.BIN" "$work/DOUBLE.BIN" || failures=$((failures + 1))
