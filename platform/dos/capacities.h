@@ -1,9 +1,10 @@
 // The capacity of the texts that hold a file system path, the PATH list or
-// a command tail, on DOS: a path has at most 80 characters and a command
-// tail at most 126, so 128 holds either. The logic keeps such texts in
+// a command tail, on DOS: a path has at most 80 characters and EXEC takes a
+// command tail of at most 126, so 126 holds a path and is exactly the
+// longest tail, which therefore is never cut. The logic keeps such texts in
 // static storage only; the stack is 3,072 bytes for the menu.
 #pragma once
 
 #include <cstdint>
 
-constexpr uint16_t PathCapacity = 128;
+constexpr uint16_t PathCapacity = 126;
