@@ -462,6 +462,42 @@ const Cell Cells[] = {
          w.ExpectEveryCourse();
          w.RecoverAndExpect();
      }},
+    {"SigtermDuringTheGameEndsWithTheGame",
+     [](World& w) {
+         Course(w, "ABBEY");
+         w.PackedCourse("ABBEY");
+         w.Game("touch \"$TOOLS/playing\"\nsleep 30\n");
+         {
+             auto s = w.Menu();
+             Play(*s, "abbey");
+             ASSERT_TRUE(s->WaitFor([&](const Screen&) { return fs::exists(w.Tools.Path() + "/playing"); }));
+             EXPECT_EQ(s->SignalProcess("FWYMenu", SIGTERM), 1);
+             auto exit = s->WaitForExit();
+             ASSERT_TRUE(exit);
+             EXPECT_EQ(exit->Status(), 143);
+             s->SignalProcess("sleep", SIGKILL);
+         }
+         // Nothing deleted: the round played so far is in the loose hall.
+         EXPECT_EQ(w.Dir.Files(), (std::vector<std::string>{"ABBEY.FWY", "ABBEY.HOF", "ABBEY.ZIP"}));
+         w.Expected["ABBEY"].Hof = FirstHall + Round;
+         w.ExpectEveryCourse();
+         w.RecoverAndExpect();
+     }},
+    {"StaleGameTemporariesGoWithTheRealGame",
+     [](World& w) {
+         Course(w, "ABBEY");
+         w.PackedCourse("ABBEY");
+         // Left by a game killed while it wrote its hall.
+         w.Loose(".GOLF.Q7X2ZK", "HOF 1\nhalf");
+         auto s = w.Menu();
+         Play(*s, "abbey");
+         Quit(*s);
+         EXPECT_FALSE(fs::exists(w.Dir / ".GOLF.Q7X2ZK"));
+         EXPECT_EQ(w.Dir.Files(), std::vector<std::string>{"ABBEY.ZIP"});
+         std::string today = play::Run({"date", "+%Y-%m-%d"}).out;
+         w.Expected["ABBEY"].Hof = FirstHall + "4 " + today.substr(0, 10) + " Tester\n";
+         w.ExpectEveryCourse();
+     }},
 };
 
 class FaultMatrix : public ::testing::TestWithParam<Cell> {};
