@@ -32,7 +32,7 @@ uint8_t FarByte(uint16_t segment, uint16_t offset) {
 
 uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 
-bool IsSeparator(uint8_t c) { return c == '\\' || c == '/' || c == ':'; }
+bool IsSeparator(uint8_t c) { return c == '\\' || c == ':'; }
 
 // A regular file (not a directory, not a volume label) by that name.
 bool IsFile(const char* name) {
