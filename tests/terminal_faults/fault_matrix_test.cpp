@@ -59,6 +59,19 @@ bool SmallDisk(World& w, const char* size) {
     return mount("tmpfs", w.Dir.Path().c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
 }
 
+// abbey in its archive, with the content it starts with.
+void PackedAbbey(World& w) {
+    Course(w, "ABBEY");
+    w.PackedCourse("ABBEY");
+}
+
+// The menu started and the course picked in its list.
+std::unique_ptr<TmuxSession> Picked(World& w, const std::string& course) {
+    auto s = w.Menu();
+    Play(*s, course);
+    return s;
+}
+
 // abbey lies loose at start, and its packing at start is told as failed.
 void LooseAtStartAndNotPacked(World& w, const std::string& packer, const std::vector<std::string>& staysLoose) {
     Course(w, "ABBEY");
@@ -76,8 +89,7 @@ void LooseAtStartAndNotPacked(World& w, const std::string& packer, const std::ve
 // abbey packed; the tool is taken away while the list is shown, then
 // abbey is picked and the notice must appear.
 void ToolGoneAfterStart(World& w, const std::string& tool, const std::string& notice) {
-    Course(w, "ABBEY");
-    w.PackedCourse("ABBEY");
+    PackedAbbey(w);
     w.Game();
     w.OnlyToolsOnPath();
     auto s = w.Menu();
@@ -101,12 +113,10 @@ const Cell Cells[] = {
     // ---- The eight that lost a course or a result -------------------------
     {"FailedPackThenPlayedAgainKeepsBothRounds",
      [](World& w) {
-         Course(w, "ABBEY");
-         w.PackedCourse("ABBEY");
+         PackedAbbey(w);
          w.Game();
          PackerFailsFirst(w, 1);
-         auto s = w.Menu();
-         Play(*s, "abbey");
+         auto s = Picked(w, "abbey");
          WaitAndDismiss(*s, CouldNotPack("abbey"));
          // The newer loose hall goes in before the archive is unpacked.
          Play(*s, "abbey");
@@ -153,8 +163,7 @@ const Cell Cells[] = {
                              {"ABBEY.ZIP", "junk"}});
          std::string birch = w.Sha256Of("BIRCH.ZIP");
          w.Game();
-         auto s = w.Menu();
-         Play(*s, "abbey");
+         auto s = Picked(w, "abbey");
          Quit(*s);
          EXPECT_EQ(w.Sha256Of("BIRCH.ZIP"), birch);
          w.Expected["ABBEY"].Hof = FirstHall + Round;
@@ -185,8 +194,7 @@ const Cell Cells[] = {
                              {"BIRCH.FWY", "old birch"},
                              {"BIRCH.HOF", "HOF 1\nOld 9\n"}});
          w.Game();
-         auto s = w.Menu();
-         Play(*s, "abbey");
+         auto s = Picked(w, "abbey");
          Quit(*s);
          EXPECT_FALSE(w.Dir.Has("BIRCH.FWY") || w.Dir.Has("BIRCH.HOF"));
          w.Expected["ABBEY"].Hof = FirstHall + Round;
@@ -259,8 +267,7 @@ const Cell Cells[] = {
          w.Zip("ABBEY.ZIP", {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", FirstHall}, {"abbey.hof", "HOF 1\nOther 5\n"}});
          std::string abbey = w.Sha256Of("ABBEY.ZIP");
          w.Game();
-         auto s = w.Menu();
-         Play(*s, "abbey");
+         auto s = Picked(w, "abbey");
          WaitAndDismiss(*s, CouldNotUnpack("abbey"));
          Quit(*s);
          EXPECT_EQ(w.Sha256Of("ABBEY.ZIP"), abbey);
@@ -276,8 +283,7 @@ const Cell Cells[] = {
          w.Zip("ABBEY.ZIP", {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", std::string(100 << 20, '\0')}});
          std::string abbey = w.Sha256Of("ABBEY.ZIP");
          w.Game();
-         auto s = w.Menu();
-         Play(*s, "abbey");
+         auto s = Picked(w, "abbey");
          WaitAndDismiss(*s, CouldNotUnpack("abbey"));
          Quit(*s);
          EXPECT_EQ(w.Sha256Of("ABBEY.ZIP"), abbey);
@@ -291,8 +297,7 @@ const Cell Cells[] = {
          // The round is given up: no hall written; the packer finds no
          // abc.HOF and exits 1, which is no failure.
          w.Tool("GOLF.EXE", "exit 0");
-         auto s = w.Menu();
-         Play(*s, "abc");
+         auto s = Picked(w, "abc");
          WaitForList(*s, "abc");
          EXPECT_EQ(s->LastScreen().Row(25).find("Could not"), std::string::npos);
          Quit(*s);
@@ -313,8 +318,7 @@ const Cell Cells[] = {
          w.Tool("PKZIP.EXE", ArchiveOnDisk + "\"$BIN/PKZIP.EXE\" \"$@\" > /dev/null\n"
                              "size=$(wc -c < \"$zip\")\nhead -c $((size / 2)) \"$zip\" > \"$TOOLS/half\"\n"
                              "cat \"$TOOLS/half\" > \"$zip\"\nkill -KILL $$");
-         auto s = w.Menu();
-         Play(*s, "abbey");
+         auto s = Picked(w, "abbey");
          WaitAndDismiss(*s, CouldNotPack("abbey"));
          Quit(*s);
          w.ExpectEveryCourse();
@@ -341,11 +345,9 @@ const Cell Cells[] = {
      }},
     {"UnpackerExits1",
      [](World& w) {
-         Course(w, "ABBEY");
-         w.PackedCourse("ABBEY");
+         PackedAbbey(w);
          w.Tool("PKUNZIP.EXE", "exit 1");
-         auto s = w.Menu();
-         Play(*s, "abbey");
+         auto s = Picked(w, "abbey");
          WaitAndDismiss(*s, CouldNotUnpack("abbey"));
          Quit(*s);
          EXPECT_EQ(w.Dir.Files(), std::vector<std::string>{"ABBEY.ZIP"});
@@ -366,8 +368,7 @@ const Cell Cells[] = {
          }
          std::string abbey = w.Sha256Of("ABBEY.ZIP"), cedar = w.Sha256Of("CEDAR.ZIP");
          w.Game();
-         auto s = w.Menu();
-         Play(*s, "abbey");
+         auto s = Picked(w, "abbey");
          WaitAndDismiss(*s, CouldNotUnpack("abbey"));
          Play(*s, "cedar");
          WaitAndDismiss(*s, CouldNotUnpack("cedar"));
@@ -382,12 +383,10 @@ const Cell Cells[] = {
     {"DiskFullWhilePlaying",
      [](World& w) {
          if (!SmallDisk(w, "256k")) GTEST_SKIP() << "no tmpfs can be mounted here";
-         Course(w, "ABBEY");
-         w.PackedCourse("ABBEY");
+         PackedAbbey(w);
          // The round is written, then the disk fills up.
          w.Game("cat /dev/zero > FILLER 2>/dev/null\n");
-         auto s = w.Menu();
-         Play(*s, "abbey");
+         auto s = Picked(w, "abbey");
          WaitAndDismiss(*s, CouldNotPack("abbey"));
          Quit(*s);
          fs::remove(w.Dir / "FILLER");
@@ -399,8 +398,7 @@ const Cell Cells[] = {
     {"DiskFullBeforeUnpacking",
      [](World& w) {
          if (!SmallDisk(w, "256k")) GTEST_SKIP() << "no tmpfs can be mounted here";
-         Course(w, "ABBEY");
-         w.PackedCourse("ABBEY");
+         PackedAbbey(w);
          w.Game();
          auto s = w.Menu();
          WaitForList(*s, "abbey");
@@ -415,13 +413,11 @@ const Cell Cells[] = {
      }},
     {"MenuKilledDuringTheGame",
      [](World& w) {
-         Course(w, "ABBEY");
-         w.PackedCourse("ABBEY");
+         PackedAbbey(w);
          // The round is in the hall when the power goes.
          w.Game("touch \"$TOOLS/playing\"\nsleep 30\n");
          {
-             auto s = w.Menu();
-             Play(*s, "abbey");
+             auto s = Picked(w, "abbey");
              ASSERT_TRUE(s->WaitFor([&](const Screen&) { return fs::exists(w.Tools.Path() + "/playing"); }));
              KillMenu(*s);
          }
@@ -448,13 +444,11 @@ const Cell Cells[] = {
      }},
     {"MenuKilledWhilePackingBackAfterAGame",
      [](World& w) {
-         Course(w, "ABBEY");
-         w.PackedCourse("ABBEY");
+         PackedAbbey(w);
          w.Game();
          w.Tool("PKZIP.EXE", "touch \"$TOOLS/packing\"\nsleep 30\nexec \"$BIN/PKZIP.EXE\" \"$@\"");
          {
-             auto s = w.Menu();
-             Play(*s, "abbey");
+             auto s = Picked(w, "abbey");
              ASSERT_TRUE(s->WaitFor([&](const Screen&) { return fs::exists(w.Tools.Path() + "/packing"); }));
              KillMenu(*s);
          }
@@ -464,12 +458,10 @@ const Cell Cells[] = {
      }},
     {"SigtermDuringTheGameEndsWithTheGame",
      [](World& w) {
-         Course(w, "ABBEY");
-         w.PackedCourse("ABBEY");
+         PackedAbbey(w);
          w.Game("touch \"$TOOLS/playing\"\nsleep 30\n");
          {
-             auto s = w.Menu();
-             Play(*s, "abbey");
+             auto s = Picked(w, "abbey");
              ASSERT_TRUE(s->WaitFor([&](const Screen&) { return fs::exists(w.Tools.Path() + "/playing"); }));
              EXPECT_EQ(s->SignalProcess("FWYMenu", SIGTERM), 1);
              auto exit = s->WaitForExit();
@@ -485,12 +477,10 @@ const Cell Cells[] = {
      }},
     {"StaleGameTemporariesGoWithTheRealGame",
      [](World& w) {
-         Course(w, "ABBEY");
-         w.PackedCourse("ABBEY");
+         PackedAbbey(w);
          // Left by a game killed while it wrote its hall.
          w.Loose(".GOLF.Q7X2ZK", "HOF 1\nhalf");
-         auto s = w.Menu();
-         Play(*s, "abbey");
+         auto s = Picked(w, "abbey");
          Quit(*s);
          EXPECT_FALSE(fs::exists(w.Dir / ".GOLF.Q7X2ZK"));
          EXPECT_EQ(w.Dir.Files(), std::vector<std::string>{"ABBEY.ZIP"});
