@@ -1,11 +1,13 @@
 // Packing the loose courses at start: the consent prompt, the commands of
 // each course, and what stays when the packer fails.
 #include <filesystem>
+#include <fstream>
 
 #include "menu/packing.h"
 #include "menu_fixture.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "tests/content/zip_writer.h"
 
 namespace {
 
@@ -218,6 +220,61 @@ TEST_P(PackFailureTest, FilesStayAndThePlayerIsTold) {
         EXPECT_EQ(ReadFile("ABC.FWY"), "course ABC");
         EXPECT_EQ(ReadFile("ABC.HOF"), "results ABC");
         ExpectRow25Message(*this, PackNotice(1), mode == 7 ? 0x70 : 0x4E, mode == 7 ? 0x70 : 0x4F);
+    }
+}
+
+// The packer answers 0 and leaves an archive written here byte by byte: the
+// loose files go only when it holds both, by name in any case, size and
+// CRC-32; every other archive holds nothing and nothing is deleted.
+TEST_F(PackingTest, WhatTheArchiveHoldsDecidesTheDeletion) {
+    using ziptest::Archive;
+    using ziptest::Member;
+    const std::string fwy = "course ABC", hof = "results ABC";
+    auto archive = [&](auto change) {
+        Archive a{{{"ABC.FWY", fwy}, {"ABC.HOF", hof}}};
+        change(a);
+        return ziptest::Build(a);
+    };
+    auto cut = [](ziptest::Bytes zip, size_t size) {
+        zip.resize(size);
+        return zip;
+    };
+    const ziptest::Bytes whole = archive([](Archive&) {});
+    struct Case {
+        const char* what;
+        ziptest::Bytes zip;
+        bool deleted;
+    };
+    const std::vector<Case> cases = {
+        {"as packed", whole, true},
+        {"names in other case", archive([](Archive& a) { a.Members[0].Name = "abc.fwy"; a.Members[1].Name = "Abc.Hof"; }),
+         true},
+        {"hall absent", archive([](Archive& a) { a.Members.pop_back(); }), false},
+        {"hall's size differs", archive([&](Archive& a) { a.Members[1].ListedSize = static_cast<int64_t>(hof.size()) - 1; }),
+         false},
+        {"hall's CRC differs", archive([&](Archive& a) { a.Members[1].ListedCrc = ziptest::Crc32(hof) + 1; }), false},
+        {"hall twice, in two cases", archive([&](Archive& a) { a.Members.push_back({"abc.hof", hof}); }), false},
+        {"cut inside the central directory", cut(whole, ziptest::DirectoryOffset(whole) + 20), false},
+        {"not a ZIP", ziptest::Bytes(200, 'z'), false},
+        {"ZIP64", archive([](Archive& a) { a.Zip64 = true; }), false},
+        {"spread over disks", archive([](Archive& a) { a.ThisDisk = 2; a.DirectoryDisk = 2; }), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testdouble::Reset();
+        std::filesystem::remove(Courses + "/ABC.ZIP");
+        MakeFile("ABC.FWY", fwy);
+        MakeFile("ABC.HOF", hof);
+        testdouble::OnRun([&](const testdouble::RunRecord& run) {
+            if (run.Tail.find("PKZIP.EXE") == std::string::npos) return ActOut(run);
+            std::ofstream out(Courses + "/ABC.ZIP", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(c.zip.data()), static_cast<std::streamsize>(c.zip.size()));
+            return int16_t{0};
+        });
+        EXPECT_EQ(PackCourse("ABC.FWY"), c.deleted);
+        EXPECT_EQ(Tails().size(), c.deleted ? 3u : 1u);
+        EXPECT_EQ(HasFile("ABC.FWY"), !c.deleted);
+        EXPECT_EQ(HasFile("ABC.HOF"), !c.deleted);
     }
 }
 
