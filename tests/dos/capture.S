@@ -6,8 +6,11 @@
 // next key of KEYFILE (16-bit words: scan code high, character low) into
 // it through INT 16h function 05h. When KEYFILE is used up and no key is
 // waiting, it ends the running program with exit code 129, as the test
-// double does when its keys run out. It runs on a stack of its own, so
-// that the program's stack low-water mark is its own.
+// double does when its keys run out. It also hooks INT 21h and appends the
+// screen at every EXEC of a program named COMMAND.COM: the moment the
+// program under test starts a child through the command interpreter. It
+// runs on a stack of its own, so that the program's stack low-water mark
+// is its own.
         .code16
         .text
         .globl  _start
@@ -15,6 +18,7 @@ _start:
         jmp     install
 
 old16:  .word   0, 0
+old21:  .word   0, 0
 keyAt:  .word   0
 keyEnd: .word   0
 savedSs: .word  0
@@ -51,6 +55,48 @@ handler:
         movw    %cs:savedSp, %sp
         movb    $0, %cs:busy
 9:      ljmp    *%cs:old16
+
+// EXEC (4B00h) of ...COMMAND.COM: the screen first.
+handler21:
+        cmpw    $0x4B00, %ax
+        jne     9f
+        cmpb    $0, %cs:busy
+        jne     9f
+        movb    $1, %cs:busy
+        movw    %ss, %cs:savedSs
+        movw    %sp, %cs:savedSp
+        pushw   %cs
+        popw    %ss
+        movw    $stackTop, %sp
+        pushaw
+        pushw   %ds
+        pushw   %es
+        // The program's name at DS:DX: does it end in COMMAND.COM?
+        movw    %dx, %si
+1:      lodsb
+        testb   %al, %al
+        jnz     1b
+        subw    $12, %si
+        cmpw    %dx, %si
+        jb      2f
+        pushw   %cs
+        popw    %es
+        movw    $commandName, %di
+        movw    $11, %cx
+        repe cmpsb
+        jne     2f
+        pushw   %cs
+        popw    %ds
+        call    capture
+2:      popw    %es
+        popw    %ds
+        popaw
+        movw    %cs:savedSs, %ss
+        movw    %cs:savedSp, %sp
+        movb    $0, %cs:busy
+9:      ljmp    *%cs:old21
+
+commandName: .ascii "COMMAND.COM"
 
 // Appends the screen and the cursor to the screen file.
 capture:
@@ -161,6 +207,13 @@ load:
         movw    %es, old16+2
         movw    $0x2516, %ax
         movw    $handler, %dx
+        int     $0x21
+        movw    $0x3521, %ax
+        int     $0x21
+        movw    %bx, old21
+        movw    %es, old21+2
+        movw    $0x2521, %ax
+        movw    $handler21, %dx
         int     $0x21
         movw    $0x3100, %ax
         movw    $resident + 15, %dx

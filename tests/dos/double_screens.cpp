@@ -1,9 +1,9 @@
 // The test double's side of the DOS tests: runs the menu or the converter
 // on the current directory with the same keys that DOSBox is given, and
 // writes the screens in the DOS capture's format: at every key wait that
-// reads the BIOS (not the call that gives an extended key's scan code) and
-// once at the end, 4,000 bytes of video memory, then the cursor's column
-// and row from 0.
+// reads the BIOS (not the call that gives an extended key's scan code), at
+// every child's start, and once at the end: 4,000 bytes of video memory,
+// then the cursor's column and row from 0.
 //
 //   dos_double_menu KEYS SCREENS [ORDER]        (and dos_double_rebagger)
 //
@@ -133,6 +133,9 @@ void SetTimes(const std::map<std::string, long>& before) {
 }
 
 int16_t RunChild(const testdouble::RunRecord& run) {
+    // The screen as the child finds it, as DOSBox's capture takes it at
+    // the EXEC of the command interpreter.
+    WriteScreen();
     std::vector<std::string> words{run.Path};
     size_t i = 0;
     while (i < run.Tail.size()) {

@@ -1,6 +1,7 @@
 # The DOS programs' scenarios: one DOSBox run (headless) of FWYMENU.EXE or
 # REBAGGER.EXE on a directory of 8.3 names, keys fed through the BIOS and
-# every screen captured at each key read and at the end (CAPTURE.COM); then
+# every screen captured at each key read, at each child's start and at the
+# end (CAPTURE.COM); then
 # the test double runs the same program with the same keys on a copy of the
 # same directory, in DOSBox's directory order, and the screens must be
 # identical byte for byte (cells a child program wrote aside).
