@@ -28,6 +28,15 @@ private:
 // Sets the access and modification time of the file (a symbolic link
 // itself, not what it names) to the given local time.
 void SetLocalTime(const std::string& path, int year, int month, int day, int hour, int minute, int second);
+// The same in UTC, for a program that runs with TZ=UTC.
+void SetUniversalTime(const std::string& path, int year, int month, int day, int hour, int minute, int second);
+
+// Names equal regardless of case (ASCII letters), as DOS compares them.
+bool SameName(const std::string& a, const std::string& b);
+
+// The name in the current directory that SameName finds equal to the given
+// one, or empty: the file a DOS name means here.
+std::string OnDisk(const std::string& name);
 
 // The words of a line, split at blanks.
 std::vector<std::string> Words(const std::string& line);

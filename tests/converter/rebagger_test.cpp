@@ -94,22 +94,10 @@ void Scribble() {
     }
 }
 
+using testsupport::OnDisk;
 using testsupport::Ref;
+using testsupport::SameName;
 using testsupport::Words;
-
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
-
-// The name on disk that equals the given one regardless of case, or empty.
-std::string OnDisk(const std::string& name) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(".", ec))
-        if (SameName(entry.path().filename().string(), name)) return entry.path().filename().string();
-    return {};
-}
 
 void WriteFile(const std::string& name, const std::string& contents) { std::ofstream(name) << contents; }
 

@@ -16,22 +16,12 @@
 #include "tests/common/test_support.h"
 
 namespace fs = std::filesystem;
+using testsupport::OnDisk;
 using testsupport::Words;
 
 const std::string HelpLine =
     "\x11\xC4\xD9: Select     Initial\xB3\x18\xB3\x19\xB3PgUp\xB3PgDn\xB3Home\xB3"
     "End: HighLight     Escape: Abort";
-
-namespace {
-
-// The name in the directory that equals the given one regardless of case.
-std::string OnDisk(const std::string& name) {
-    for (const auto& entry : fs::directory_iterator("."))
-        if (dosnames::SameName(entry.path().filename().string(), name)) return entry.path().filename().string();
-    return {};
-}
-
-}  // namespace
 
 void MenuTest::SetUp() {
     Root = testsupport::MakeTempDirectory("fwymenu-test");

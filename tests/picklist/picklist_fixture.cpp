@@ -72,14 +72,7 @@ void PickListTest::TearDown() {
 
 void PickListTest::MakeArchive(const std::string& fileName, const Stamp& s) {
     std::ofstream(fileName).put('Z');
-    struct tm parts {};
-    parts.tm_year = s.Year - 1900;
-    parts.tm_mon = s.Month - 1;
-    parts.tm_mday = s.Day;
-    parts.tm_hour = s.Hour;
-    parts.tm_min = s.Minute;
-    struct timeval times[2] = {{timegm(&parts), 0}, {timegm(&parts), 0}};
-    ASSERT_EQ(utimes(fileName.c_str(), times), 0) << fileName;
+    testsupport::SetUniversalTime(fileName, s.Year, s.Month, s.Day, s.Hour, s.Minute, 0);
 }
 
 void PickListTest::Load(PickListState& state) {

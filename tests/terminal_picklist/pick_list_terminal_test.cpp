@@ -54,15 +54,7 @@ std::string ExpectedEntry(int i) {
 void MakeArchive(const std::string& directory, const std::string& file, const Stamp& s) {
     const std::string path = directory + "/" + file;
     std::ofstream(path) << "not unpacked before Enter";
-    struct tm parts {};
-    parts.tm_year = s.Year - 1900;
-    parts.tm_mon = s.Month - 1;
-    parts.tm_mday = s.Day;
-    parts.tm_hour = s.Hour;
-    parts.tm_min = s.Minute;
-    const time_t t = timegm(&parts);
-    struct timeval times[2] = {{t, 0}, {t, 0}};
-    ASSERT_EQ(utimes(path.c_str(), times), 0) << path;
+    testsupport::SetUniversalTime(path, s.Year, s.Month, s.Day, s.Hour, s.Minute, 0);
 }
 
 SessionOptions MenuIn(const std::string& directory) {
