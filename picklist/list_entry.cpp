@@ -25,25 +25,27 @@ void BuildEntry(TextRef fileName, uint32_t packedTime, EntryBlock& block) {
     FileTime stamp;
     DecodeFileTime(packedTime, stamp);
 
-    FormatText day = IntToText(stamp.Day);
-    FormatText year = IntToText(stamp.Year % 100);
-    FormatText dateParts{};
-    Append(dateParts, day);
-    Append(dateParts, " ");
-    Append(dateParts, MonthName(stamp.Month));
-    Append(dateParts, " ");
-    Append(dateParts, year);
-    Text<10> date = MakeText<10>(PadLeft(dateParts, 9, ' '));
+    // Each field's working texts live only while the field is built, so
+    // that the stack holds one field's at a time.
+    Text<10> date{};
+    {
+        FormatText parts = IntToText(stamp.Day);
+        Append(parts, " ");
+        Append(parts, MonthName(stamp.Month));
+        Append(parts, " ");
+        Append(parts, IntToText(stamp.Year % 100));
+        Assign(date, PadLeft(parts, 9, ' '));
+    }
 
-    TextRef marker = stamp.Hour >= 12 ? TextRef("p") : TextRef("a");
-    FormatText hour = IntToText(stamp.Hour % 12);
-    FormatText minute = PadLeft(IntToText(stamp.Minute), 2, '0');
-    FormatText timeParts{};
-    Append(timeParts, hour);
-    Append(timeParts, ":");
-    Append(timeParts, minute);
-    Append(timeParts, marker);
-    Text<10> time = MakeText<10>(PadLeft(timeParts, 6, ' '));
+    Text<10> time{};
+    {
+        TextRef marker = stamp.Hour >= 12 ? TextRef("p") : TextRef("a");
+        FormatText parts = IntToText(stamp.Hour % 12);
+        Append(parts, ":");
+        Append(parts, PadLeft(IntToText(stamp.Minute), 2, '0'));
+        Append(parts, marker);
+        Assign(time, PadLeft(parts, 6, ' '));
+    }
 
     Text<EntryCapacity> entry = MakeText<EntryCapacity>(EntryText(block));
     Append(entry, "  ");
