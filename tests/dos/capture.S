@@ -12,6 +12,29 @@
 // runs on a stack of its own, so that the program's stack low-water mark
 // is its own.
         .code16
+
+// Onto the recorder's own stack, the caller's registers saved there; and
+// back.
+        .macro  OwnStack
+        movb    $1, %cs:busy
+        movw    %ss, %cs:savedSs
+        movw    %sp, %cs:savedSp
+        pushw   %cs
+        popw    %ss
+        movw    $stackTop, %sp
+        pushaw
+        pushw   %ds
+        pushw   %es
+        .endm
+        .macro  CallersStack
+        popw    %es
+        popw    %ds
+        popaw
+        movw    %cs:savedSs, %ss
+        movw    %cs:savedSp, %sp
+        movb    $0, %cs:busy
+        .endm
+
         .text
         .globl  _start
 _start:
@@ -35,25 +58,12 @@ handler:
         ljmp    *%cs:old16
 1:      cmpb    $0, %cs:busy
         jne     9f
-        movb    $1, %cs:busy
-        movw    %ss, %cs:savedSs
-        movw    %sp, %cs:savedSp
-        pushw   %cs
-        popw    %ss
-        movw    $stackTop, %sp
-        pushaw
-        pushw   %ds
-        pushw   %es
+        OwnStack
         pushw   %cs
         popw    %ds
         call    capture
         call    feed
-        popw    %es
-        popw    %ds
-        popaw
-        movw    %cs:savedSs, %ss
-        movw    %cs:savedSp, %sp
-        movb    $0, %cs:busy
+        CallersStack
 9:      ljmp    *%cs:old16
 
 // EXEC (4B00h) of ...COMMAND.COM: the screen first.
@@ -62,15 +72,7 @@ handler21:
         jne     9f
         cmpb    $0, %cs:busy
         jne     9f
-        movb    $1, %cs:busy
-        movw    %ss, %cs:savedSs
-        movw    %sp, %cs:savedSp
-        pushw   %cs
-        popw    %ss
-        movw    $stackTop, %sp
-        pushaw
-        pushw   %ds
-        pushw   %es
+        OwnStack
         // The program's name at DS:DX: does it end in COMMAND.COM?
         movw    %dx, %si
 1:      lodsb
@@ -88,12 +90,7 @@ handler21:
         pushw   %cs
         popw    %ds
         call    capture
-2:      popw    %es
-        popw    %ds
-        popaw
-        movw    %cs:savedSs, %ss
-        movw    %cs:savedSp, %sp
-        movb    $0, %cs:busy
+2:      CallersStack
 9:      ljmp    *%cs:old21
 
 commandName: .ascii "COMMAND.COM"
