@@ -2,7 +2,8 @@
 # REBAGGER.EXE on ARC archives made by Debian's arc, with the DOS
 # PKUNPAK.EXE, PKZIP.EXE and COMMAND.COM: every archive converted (report
 # 3, the ZIPs checked with Info-ZIP's unzip), a damaged archive (report 5),
-# a course already there (report 6), a packer that fails (report 4).
+# a course already there (report 6), a packer that fails (report 4), a
+# missing packer or unpacker (reports 1 and 2).
 source "$(dirname "$0")/scenario.sh" "$@"
 status=0
 arc_course() {  # NAME...
@@ -55,4 +56,19 @@ arc_course() {  # NAME...
   check '[ -e "$d/ALPHA.FWY" ] && [ -e "$d/ALPHA.HOF" ] && [ ! -e "$d/ALPHA.ZIP" ]' "the unpacked course stays"
   finish
 ) || status=1
+# A tool missing: no PKZIP.EXE (report 1, even with no unpacker either),
+# no PKUNPAK.EXE nor PKXARC.COM (report 2); nothing is touched.
+for missing in "1 PKZIP.EXE PKUNPAK.EXE" "2 PKUNPAK.EXE"; do
+  (
+    read -r code names <<< "$missing"
+    scenario_setup
+    linux_tools
+    for t in $names; do rm -f "$work/BIN/$t" "$linux_path/$t"; done
+    arc_course ALPHA
+    scenario_run rebagger
+    expect_code "$code"
+    check '[ -e "$d/ALPHA.ARC" ] && [ ! -e "$d/ALPHA.ZIP" ]' "a missing tool touches nothing"
+    finish
+  ) || status=1
+done
 exit $status
