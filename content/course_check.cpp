@@ -43,7 +43,33 @@ bool NamedBefore(TextRef archive, const ArcMember& member, uint16_t index) {
     return same;
 }
 
+// The name's extension is .FWY or .HOF and its base name differs from
+// base; the other course's name goes to other.
+bool OtherCourseFile(const Text<12>& name, TextRef base, Text<12>& other) {
+    uint16_t dot = 0;
+    while (dot < name.Length && name.Chars[dot] != '.') ++dot;
+    TextRef extension(name.Chars + dot, static_cast<uint16_t>(name.Length - dot));
+    bool courseFile = extension.Length == 4 && (SameDosName(extension.Chars, ".FWY") || SameDosName(extension.Chars, ".HOF"));
+    if (!courseFile) return false;
+    if (dot == base.Length && SameDosName(name.Chars, base)) return false;
+    other = FileName(TextRef(name.Chars, dot), ".ZIP");
+    return true;
+}
+
 }  // namespace
+
+bool ArcHoldsOtherCourse(TextRef archive, TextRef base) {
+    ArcWalk walk{};
+    if (!OpenArcWalk(archive, walk)) return false;
+    ArcMember member{};
+    Text<12> otherArchive{};
+    bool holds = false;
+    // A damaged archive is left to the unpacking and its check.
+    while (!holds && NextArcMember(walk, member) == ArcStep::Member)
+        holds = OtherCourseFile(member.Name, base, otherArchive) && IsLoose(otherArchive);
+    CloseArcWalk(walk);
+    return holds;
+}
 
 bool CourseFilesLoose(TextRef base) {
     return IsLoose(FileName(base, ".FWY")) || IsLoose(FileName(base, ".HOF"));

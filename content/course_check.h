@@ -23,5 +23,10 @@ bool UnpackedWell(TextRef base);
 // of case, and the archive's end mark is reached.
 bool ArcUnpackedWell(TextRef archive);
 
+// The ARC archive lists a course file (M.FWY or M.HOF) of another course
+// M whose archive M.ZIP lies here: unpacked, it would stay loose beside
+// M.ZIP and be packed into it over M's own file.
+bool ArcHoldsOtherCourse(TextRef archive, TextRef base);
+
 // N.FWY or N.HOF lies loose (a regular file of that name, any case).
 bool CourseFilesLoose(TextRef base);

@@ -25,7 +25,9 @@ void ConvertArchive(TextRef archiveName) {
 
     // A course that is already there, packed or loose, is newer than its
     // old ARC: nothing of it is touched.
-    if (FileExists(base, ".ZIP") || FileExists(base, ".FWY") || FileExists(base, ".HOF"))
+    // So is another course that the archive holds files of.
+    if (FileExists(base, ".ZIP") || FileExists(base, ".FWY") || FileExists(base, ".HOF") ||
+        ArcHoldsOtherCourse(archiveName, base))
         StopWithReport(CourseAlreadyThere);
 
     ShowBanner();

@@ -373,6 +373,35 @@ TEST_F(RebaggerTest, ToolsThatSucceedWithTheWrongResultLoseNothing) {
     }
 }
 
+// An ARC that also holds another course's file: unpacked beside that
+// course's archive, the stray copy would be packed into it at the menu's
+// next start. With the other course there nothing is touched; without it
+// the stray file is simply a new loose course.
+TEST_F(RebaggerTest, AnArchiveHoldingAnotherCoursesFileIsNotConverted) {
+    for (bool otherThere : {true, false}) {
+        SCOPED_TRACE(otherThere ? "BIRCH.ZIP there" : "no birch");
+        TearDown();
+        SetUp();
+        InstallAllTools();
+        WriteFile("COURSE.FWY", "course");
+        WriteFile("COURSE.HOF", "scores");
+        WriteFile("birch.fwy", "not birch");
+        ASSERT_EQ(System("arc a COURSE.ARC COURSE.FWY COURSE.HOF birch.fwy"), 0);
+        for (const char* name : {"COURSE.FWY", "COURSE.HOF", "birch.fwy"}) fs::remove(name);
+        if (otherThere) WriteFile("BIRCH.ZIP", "birch's archive");
+
+        if (otherThere) {
+            EXPECT_EQ(Run(), 6);
+            EXPECT_TRUE(Tails().empty());
+            EXPECT_EQ(FilesLeft(), (std::set<std::string>{"BIRCH.ZIP", "COURSE.ARC"}));
+            ExpectReportScreen("Exit code 6: COURSE.ARC not converted: the course is already there");
+        } else {
+            EXPECT_EQ(Run(), 3);
+            EXPECT_EQ(FilesLeft(), (std::set<std::string>{"COURSE.ZIP", "birch.fwy"}));
+        }
+    }
+}
+
 TEST_F(RebaggerTest, ReportFiveNamesTheArchiveAsFound) {
     InstallAllTools();
     MakeArc("Old", ".arc");
