@@ -53,6 +53,19 @@ void ExpectReport(TmuxSession& s, int code, const std::string& line) {
     EXPECT_EQ(s.Capture().TrimmedRow(3), line);
 }
 
+// The converter stops with the report before touching anything: the
+// files named keep their content, every course too, and a normal start
+// finds nothing to lose.
+void ConverterRefuses(World& w, int code, const std::string& line, const std::vector<std::string>& untouched) {
+    std::vector<std::string> before;
+    for (const std::string& name : untouched) before.push_back(w.Sha256Of(name));
+    auto s = w.Rebagger();
+    ExpectReport(*s, code, line);
+    for (size_t i = 0; i < untouched.size(); ++i) EXPECT_EQ(w.Sha256Of(untouched[i]), before[i]) << untouched[i];
+    w.ExpectEveryCourse();
+    w.RecoverAndExpect();
+}
+
 // A tmpfs of the size over the course directory, or false where this
 // machine does not allow mounting one.
 bool SmallDisk(World& w, const char* size) {
@@ -176,13 +189,17 @@ const Cell Cells[] = {
          Course(w, "BIRCH");
          w.PackedCourse("BIRCH");
          w.Arc("ABBEY.ARC", {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", FirstHall}, {"BIRCH.ZIP", "junk"}});
-         std::string birch = w.Sha256Of("BIRCH.ZIP"), arc = w.Sha256Of("ABBEY.ARC");
-         auto s = w.Rebagger();
-         ExpectReport(*s, 5, "Exit code 5: Could not unpack ABBEY.ARC");
-         EXPECT_EQ(w.Sha256Of("BIRCH.ZIP"), birch);
-         EXPECT_EQ(w.Sha256Of("ABBEY.ARC"), arc);
-         w.ExpectEveryCourse();
-         w.RecoverAndExpect();
+         ConverterRefuses(w, 5, "Exit code 5: Could not unpack ABBEY.ARC", {"BIRCH.ZIP", "ABBEY.ARC"});
+     }},
+    {"ArcHoldingAnotherCoursesFileIsNotConverted",
+     [](World& w) {
+         Course(w, "ABBEY");
+         Course(w, "BIRCH");
+         w.PackedCourse("BIRCH");
+         w.Arc("ABBEY.ARC", {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", FirstHall}, {"BIRCH.FWY", "old birch"}});
+         ConverterRefuses(w, 6, "Exit code 6: ABBEY.ARC not converted: the course is already there",
+                          {"BIRCH.ZIP", "ABBEY.ARC"});
+         EXPECT_FALSE(w.Dir.Has("BIRCH.FWY"));
      }},
     {"MembersOfAnotherCourseNeverComeOut",
      [](World& w) {
@@ -206,13 +223,8 @@ const Cell Cells[] = {
          Course(w, "ABBEY", FirstHall + Round);
          w.PackedCourse("ABBEY");
          w.Arc("ABBEY.ARC", {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", FirstHall}});
-         std::string zip = w.Sha256Of("ABBEY.ZIP"), arc = w.Sha256Of("ABBEY.ARC");
-         auto s = w.Rebagger();
-         ExpectReport(*s, 6, "Exit code 6: ABBEY.ARC not converted: the course is already there");
-         EXPECT_EQ(w.Sha256Of("ABBEY.ZIP"), zip);
-         EXPECT_EQ(w.Sha256Of("ABBEY.ARC"), arc);
-         w.ExpectEveryCourse();
-         w.RecoverAndExpect();
+         ConverterRefuses(w, 6, "Exit code 6: ABBEY.ARC not converted: the course is already there",
+                          {"ABBEY.ZIP", "ABBEY.ARC"});
      }},
     {"ConverterLeavesANewerLooseHallAlone",
      [](World& w) {
