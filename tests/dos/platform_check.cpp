@@ -1,6 +1,7 @@
 // PLATFORM.EXE: the DOS platform's file and environment operations, run in
 // DOSBox by platform_test.sh on a directory it lays out. Writes one line
-// per case, "case: result", to standard output.
+// per case, "case: result", to standard output (a child's own output
+// between them).
 #include "platform/dos/dos_calls.h"
 #include "platform/platform.h"
 
@@ -112,5 +113,10 @@ int main() {
     Number("find one month", time.Month);
     Number("find one minute", time.Minute);
     Number("find none", FindFirstFile("*.ARC", ArchiveAttribute, one));
+
+    // EXEC: the child's exit code; a program that is not there.
+    Number("run code", RunProgram("C:\\BIN\\CODE.COM", " 7 x"));
+    Number("run twice", RunProgram("C:\\BIN\\CODE.COM", " 200"));
+    Number("run missing", RunProgram("C:\\BIN\\NOSUCH.COM", ""));
     return 0;
 }

@@ -5,7 +5,7 @@
 # trailing backslash, a directory named like the file not counting;
 # TRUENAME with "." and ".."; paths split at "\" and ":" with the name and
 # extension cut to 8 and 4; two directory searches open at once, each on its
-# own DTA; a packed time decoded.
+# own DTA; a packed time decoded; EXEC with the child's exit code.
 source "$(dirname "$0")/scenario.sh" "$@"
 scenario_setup
 cp "$dos/test/PLATFORM.EXE" "$work/BIN/"
@@ -45,6 +45,11 @@ find one name: A.ZIP
 find one year: 2024
 find one month: 3
 find one minute: 20
-find none: 18'
+find none: 18
+[ 7 x]
+run code: 7
+[ 200]
+run twice: 200
+run missing: -1'
 diff <(echo "$expected") <(output check) > "$work/diff" || fail "PLATFORM.EXE: $(cat "$work/diff")"
 finish
