@@ -1,8 +1,8 @@
-#include "content/course_check.h"
+#include "menu/course_check.h"
 #include "converter/rebagger.h"
-#include "runtime/files.h"
-#include "runtime/interpreter.h"
-#include "runtime/tools.h"
+#include "menu/file_is_present.h"
+#include "menu/run_shell_command.h"
+#include "menu/locate_tool.h"
 #include "screen/screen.h"
 
 SearchRecord ArchiveSearch{};

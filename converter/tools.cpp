@@ -1,5 +1,5 @@
 #include "converter/rebagger.h"
-#include "runtime/tools.h"
+#include "menu/locate_tool.h"
 
 Text<12> Unpacker{};
 

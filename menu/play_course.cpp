@@ -1,8 +1,8 @@
-#include "content/course_check.h"
+#include "menu/course_check.h"
 #include "menu/messages.h"
 #include "menu/packing.h"
 #include "menu/tools.h"
-#include "runtime/interpreter.h"
+#include "menu/run_shell_command.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "picklist/text_format.h"
 #include "platform/platform.h"
-#include "runtime/files.h"
+#include "menu/file_is_present.h"
 
 namespace {
 

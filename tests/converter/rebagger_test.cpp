@@ -21,7 +21,7 @@
 #include "converter/rebagger.h"
 #include "platform/double/test_double.h"
 #include "platform/platform.h"
-#include "runtime/interpreter.h"
+#include "menu/run_shell_command.h"
 #include "screen/screen.h"
 #include "tests/common/test_support.h"
 

@@ -20,9 +20,12 @@ src=$1
 work=$2
 shift 2
 status=0
-logic_dirs=(screen runtime picklist content menu converter)
-menu_dirs=(screen runtime picklist content menu)
-converter_dirs=(screen runtime content converter)
+logic_dirs=(screen picklist menu converter)
+menu_dirs=(screen picklist menu)
+# The converter: the menu's outside programs (menu/outside_programs.list)
+# and its own folder.
+mapfile -t outside_programs < <(grep -v '^#' "$src/menu/outside_programs.list" | sed 's#^#menu/#')
+converter_dirs=(screen "${outside_programs[@]}" converter)
 
 for dir in "${logic_dirs[@]}"; do
   [ -d "$src/$dir" ] || continue
@@ -66,10 +69,15 @@ compile() {
 }
 
 sources() { local d; for d in "$@"; do [ -d "$src/$d" ] && ls "$src/$d"/*.cpp; done; }
-objects() {  # variant dir...: the objects of those folders
+objects() {  # variant dir-or-source...: the objects of those folders and sources
   local variant=$1 d
   shift
-  for d in "$@"; do ls "$work/$variant/${d}_"*.o 2>/dev/null; done
+  for d in "$@"; do
+    case $d in
+      *.cpp) ls "$work/$variant/$(echo "$d" | tr / _).o" 2>/dev/null ;;
+      *) ls "$work/$variant/${d}_"*.o 2>/dev/null ;;
+    esac
+  done
 }
 
 rm -rf "$work/dos" "$work/posix" "$work/platform"

@@ -8,7 +8,7 @@
 #include "menu/tools.h"
 #include "menu_fixture.h"
 #include "platform/platform.h"
-#include "runtime/interpreter.h"
+#include "menu/run_shell_command.h"
 #include "screen/screen.h"
 
 namespace {

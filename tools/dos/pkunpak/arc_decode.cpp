@@ -1,6 +1,6 @@
 #include "tools/dos/pkunpak/arc_decode.h"
 
-#include "content/crc.h"
+#include "menu/crc.h"
 #include "tools/dos/common/dos_tool.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "content/file_digest.h"
+#include "menu/file_digest.h"
 
-#include "content/crc.h"
-#include "content/little_endian.h"
+#include "menu/crc.h"
+#include "menu/little_endian.h"
 #include "platform/platform.h"
 
 bool DigestFile(TextRef name, FileDigest& digest) {

@@ -1,9 +1,9 @@
-#include "content/course_check.h"
+#include "menu/course_check.h"
 
-#include "content/arc_directory.h"
-#include "content/file_digest.h"
-#include "content/names.h"
-#include "content/zip_directory.h"
+#include "menu/arc_directory.h"
+#include "menu/file_digest.h"
+#include "menu/same_dos_name.h"
+#include "menu/zip_directory.h"
 #include "platform/platform.h"
 
 namespace {

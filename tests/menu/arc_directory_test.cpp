@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "content/arc_directory.h"
-#include "content/course_check.h"
+#include "menu/arc_directory.h"
+#include "menu/course_check.h"
 #include "zip_writer.h"
 
 namespace {

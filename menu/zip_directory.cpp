@@ -1,7 +1,7 @@
-#include "content/zip_directory.h"
+#include "menu/zip_directory.h"
 
-#include "content/little_endian.h"
-#include "content/names.h"
+#include "menu/little_endian.h"
+#include "menu/same_dos_name.h"
 #include "platform/cp437_high.h"
 #include "platform/platform.h"
 

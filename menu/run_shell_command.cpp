@@ -1,4 +1,4 @@
-#include "runtime/interpreter.h"
+#include "menu/run_shell_command.h"
 
 #include "platform/platform.h"
 

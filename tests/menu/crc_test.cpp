@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "content/crc.h"
-#include "content/file_digest.h"
+#include "menu/crc.h"
+#include "menu/file_digest.h"
 #include "platform/text.h"
 #include "zip_writer.h"
 

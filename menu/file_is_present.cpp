@@ -1,4 +1,4 @@
-#include "runtime/files.h"
+#include "menu/file_is_present.h"
 
 #include "platform/platform.h"
 

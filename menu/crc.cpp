@@ -1,4 +1,4 @@
-#include "content/crc.h"
+#include "menu/crc.h"
 
 namespace {
 

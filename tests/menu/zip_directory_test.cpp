@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "content/course_check.h"
-#include "content/zip_directory.h"
+#include "menu/course_check.h"
+#include "menu/zip_directory.h"
 #include "zip_writer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "content/little_endian.h"
+#include "menu/little_endian.h"
 #include "platform/platform.h"
 
 uint8_t ContentBuffer[ContentBufferSize];

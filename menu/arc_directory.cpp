@@ -1,6 +1,6 @@
-#include "content/arc_directory.h"
+#include "menu/arc_directory.h"
 
-#include "content/little_endian.h"
+#include "menu/little_endian.h"
 #include "platform/platform.h"
 
 namespace {

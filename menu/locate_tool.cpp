@@ -1,6 +1,6 @@
-#include "runtime/tools.h"
+#include "menu/locate_tool.h"
 
-#include "runtime/interpreter.h"
+#include "menu/run_shell_command.h"
 
 namespace {
 
