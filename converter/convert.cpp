@@ -1,8 +1,9 @@
-#include "menu/course_check.h"
 #include "converter/rebagger.h"
+#include "menu/course_check.h"
 #include "menu/file_is_present.h"
-#include "menu/run_shell_command.h"
 #include "menu/locate_tool.h"
+#include "menu/run_shell_command.h"
+#include "platform/base_name.h"
 #include "screen/screen.h"
 
 SearchRecord ArchiveSearch{};

@@ -1,8 +1,8 @@
 #include "menu/course_check.h"
 #include "menu/packing.h"
-#include "menu/tools.h"
-#include "menu/file_is_present.h"
 #include "menu/run_shell_command.h"
+#include "menu/tools.h"
+#include "platform/base_name.h"
 
 bool PackCourseFiles(TextRef base) {
     Text<8> name = MakeText<8>(base);

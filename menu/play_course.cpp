@@ -1,8 +1,8 @@
 #include "menu/course_check.h"
 #include "menu/messages.h"
 #include "menu/packing.h"
-#include "menu/tools.h"
 #include "menu/run_shell_command.h"
+#include "menu/tools.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "picklist/list_entry.h"
 
 #include "picklist/text_format.h"
+#include "platform/base_name.h"
 #include "platform/platform.h"
-#include "menu/file_is_present.h"
 
 namespace {
 

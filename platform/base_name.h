@@ -1,0 +1,16 @@
+// The base name of a file name, which the course list, the menu and the
+// converter all take: built on the platform's path operations alone.
+#pragma once
+
+#include "platform/platform.h"
+
+// The name part of the file name's expanded path, up to the first dot, at
+// most 8 characters. The expanded path and its directory are large texts:
+// they live in static storage rather than on the caller's stack.
+inline void BaseNameOf(TextRef fileName, Text<8>& base) {
+    static PathText fullPath;
+    static PathText directory;
+    Text<4> extension{};
+    ExpandPath(fileName, fullPath);
+    SplitPath(fullPath, directory, base, extension);
+}
