@@ -18,6 +18,7 @@
 #include <sys/vfs.h>
 #include <time.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,20 +282,26 @@ int16_t Next(Search& search, SearchRecord& record) {
 
 }  // namespace
 
-std::string FindNameRegardlessOfCase(const std::string& directory, std::string_view name) {
+std::vector<std::string> NamesRegardlessOfCase(const std::string& directory, std::string_view name) {
     if (!kept || !StillValid(*kept, directory)) kept = ReadListing(directory);
-    if (!kept) return {};
+    std::vector<std::string> names;
+    if (!kept) return names;
     const std::string& entries = kept->Entries;
-    std::string_view first;
     for (size_t at = 0; at < entries.size();) {
         size_t nameLength = static_cast<unsigned char>(entries[at]);
         size_t diskLength = static_cast<unsigned char>(entries[at + 1 + nameLength]);
         std::string_view disk = diskLength == 0 ? std::string_view(entries.data() + at + 1, nameLength)
                                                 : std::string_view(entries.data() + at + 2 + nameLength, diskLength);
         at += 2 + nameLength + diskLength;
-        if (dosnames::SameName(disk, name) && (first.empty() || disk < first)) first = disk;
+        if (dosnames::SameName(disk, name)) names.emplace_back(disk);
     }
-    return std::string(first);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string FindNameRegardlessOfCase(const std::string& directory, std::string_view name) {
+    std::vector<std::string> names = NamesRegardlessOfCase(directory, name);
+    return names.empty() ? std::string() : names.front();
 }
 
 void ForgetDirectoryListing() {

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Ends a session of searches. RunProgram and ReadKeyChar call it: a child
 // may change the directory, and a key may come after any time at all. A
@@ -24,6 +25,10 @@ void ForgetDirectoryListing();
 // in byte order, so that the choice is the same on every run; empty when
 // there is none.
 std::string FindNameRegardlessOfCase(const std::string& directory, std::string_view name);
+
+// All such names, in byte order (each matched name is one a caller may
+// still refuse, as a program search refuses a file it may not execute).
+std::vector<std::string> NamesRegardlessOfCase(const std::string& directory, std::string_view name);
 
 // Called when a directory read begins and then every 1,024 entries (read,
 // or gone through by a search), so that a long search can show the

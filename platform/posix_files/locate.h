@@ -9,10 +9,12 @@
 namespace posixfiles {
 
 // The program of that name in one directory ("" or "." for the current
-// one): the name exactly when that is a regular file the user may execute,
-// else the first such file, in byte order of the names, whose name equals
-// it regardless of case. The directory joined with the name as it is on
-// disk, or empty.
+// one), names as the disk spells them: the name as given, in upper case or
+// in lower case, the first of them that is a regular file the user may
+// execute; else the first such file, in byte order of the names, whose
+// name equals it regardless of case (in the current directory from the
+// listing its searches share, find_files.h). The directory joined with the
+// name as it is on disk, or empty.
 std::string LocateInDirectory(const std::string& directory, std::string_view name);
 
 // The current directory first, then each directory of the ":"-separated

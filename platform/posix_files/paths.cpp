@@ -1,17 +1,19 @@
 // ExpandPath, SplitPath and LocateOnPath on POSIX. The file system is
 // case-sensitive, so paths keep their case; a program is looked up in each
-// directory exactly first and then regardless of case, as a DOS program
-// would see it.
+// directory by its usual forms first and then regardless of case, as a DOS
+// program would see it.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/posix_files/dos_names.h"
+#include "platform/posix_files/find_files.h"
 #include "platform/posix_files/locate.h"
 #include "platform/platform.h"
 
@@ -83,25 +85,40 @@ void SplitPath(TextRef path, PathText& directory, Text<8>& name, Text<4>& extens
 }
 
 void LocateOnPath(TextRef name, TextRef pathList, PathText& found) {
-    AssignString(found, posixfiles::LocateProgram(ToString(name), ToString(pathList)));
+    // The search is made in the disk's spelling of the names; the path
+    // found comes back in code page 437, as the program's names are.
+    std::string disk = posixfiles::LocateProgram(dosnames::EncodeName(ToString(name)),
+                                                 dosnames::EncodeName(ToString(pathList)));
+    std::string text;
+    if (disk.empty() || !dosnames::DecodeName(disk, text)) text.clear();
+    AssignString(found, text);
 }
 
 namespace posixfiles {
 
 std::string LocateInDirectory(const std::string& directory, std::string_view name) {
     if (name.empty()) return {};
-    if (IsExecutableFile(Join(directory, name))) return Join(directory, name);
-    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-    if (!dir) return {};
-    std::string hit;
-    while (struct dirent* entry = readdir(dir)) {
-        std::string candidate = entry->d_name;
-        if ((hit.empty() || candidate < hit) && dosnames::SameName(candidate, name) &&
-            IsExecutableFile(Join(directory, candidate)))
-            hit = candidate;
+    const bool current = directory.empty() || directory == ".";
+    // A folder of PATH that is not there costs one look.
+    struct stat st {};
+    if (!current && (stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return {};
+    for (const std::string& form : dosnames::CaseForms(name))
+        if (IsExecutableFile(Join(directory, form))) return Join(directory, form);
+    // Regardless of case. The current directory's names come from the
+    // listing its searches share (kept while it cannot be stale), so that a
+    // look-up there right after a search costs no read of it.
+    std::vector<std::string> names;
+    if (current && dosnames::IsDosName(name)) {
+        names = NamesRegardlessOfCase(".", name);
+    } else if (DIR* dir = opendir(current ? "." : directory.c_str())) {
+        while (struct dirent* entry = readdir(dir))
+            if (dosnames::SameName(entry->d_name, name)) names.emplace_back(entry->d_name);
+        closedir(dir);
+        std::sort(names.begin(), names.end());
     }
-    closedir(dir);
-    return hit.empty() ? std::string() : Join(directory, hit);
+    for (const std::string& candidate : names)
+        if (IsExecutableFile(Join(directory, candidate))) return Join(directory, candidate);
+    return {};
 }
 
 std::string LocateProgram(std::string_view name, std::string_view pathList) {
