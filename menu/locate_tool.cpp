@@ -12,6 +12,33 @@ PathText PathList;
 PathText Found;
 PathText FullPath;
 
+struct ToolAhead {
+    Text<12> Name;
+    PathText Path;
+};
+ToolAhead ToolsAhead[MaxToolsAhead];
+uint16_t ToolsAheadCount = 0;
+
+// The file is there under the very name of the path's last part: a file
+// whose name differs in case would be another one to run. The search is
+// read to its end, which closes it.
+bool StillThere(const PathText& path) {
+    uint16_t leaf = 0;
+    for (uint16_t i = 0; i < path.Length; ++i)
+        if (path.Chars[i] == '/' || path.Chars[i] == '\\' || path.Chars[i] == ':') leaf = static_cast<uint16_t>(i + 1);
+    SearchRecord record{};
+    int16_t status = FindFirstFile(path, ArchiveAttribute, record);
+    bool there = status == 0 && SameText(record.Name, TextRef(path.Chars + leaf, static_cast<uint16_t>(path.Length - leaf)));
+    while (status == 0) status = FindNextFile(record);
+    return there;
+}
+
+ToolAhead* KeptAhead(TextRef toolName) {
+    for (uint16_t i = 0; i < ToolsAheadCount; ++i)
+        if (SameText(ToolsAhead[i].Name, toolName)) return &ToolsAhead[i];
+    return nullptr;
+}
+
 bool HasTwoBlanks(const PathText& path) {
     for (uint16_t i = 0; i + 1 < path.Length; ++i)
         if (path.Chars[i] == ' ' && path.Chars[i + 1] == ' ') return true;
@@ -30,7 +57,21 @@ const PathText& LocateTool(TextRef toolName) {
 }
 
 ToolRun LocateAndRunTool(TextRef toolName, TextRef arguments) {
-    const PathText& tool = LocateTool(toolName);
+    const ToolAhead* ahead = KeptAhead(toolName);
+    const PathText& tool = ahead && StillThere(ahead->Path) ? ahead->Path : LocateTool(toolName);
     if (tool.Length == 0) return {false, ProgramNotStarted};
     return {true, RunThroughInterpreter(tool, Leading(arguments, NameLimit))};
+}
+
+void LocateToolAhead(TextRef toolName) {
+    if (ToolsAheadCount == MaxToolsAhead || toolName.Length > 12 || KeptAhead(toolName)) return;
+    const PathText& found = LocateTool(toolName);
+    if (found.Length == 0) return;
+    ToolAhead& tool = ToolsAhead[ToolsAheadCount++];
+    Assign(tool.Name, toolName);
+    Assign(tool.Path, found);
+}
+
+void ForgetToolsAhead() {
+    ToolsAheadCount = 0;
 }

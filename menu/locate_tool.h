@@ -30,5 +30,19 @@ const PathText& LocateTool(TextRef toolName);
 // Locates the tool (its name cut to 80 characters) and runs it by its full
 // path with the argument text (cut to 80 characters, beginning with a
 // blank where one is needed) through the command interpreter. Nothing is
-// run when the tool is not found.
+// run when the tool is not found. A tool found ahead (below) is run by the
+// path found then while a file of that very name is still there; else it
+// is searched afresh.
 ToolRun LocateAndRunTool(TextRef toolName, TextRef arguments);
+
+// Tools found ahead: a task that runs several tools one after another
+// finds them all before the first one runs, while the current directory is
+// as its last search read it; each child may change the directory, and the
+// search there regardless of case would then read it again. At most
+// MaxToolsAhead tools (names of up to 12 characters) are kept; a tool not
+// found is not kept.
+constexpr uint16_t MaxToolsAhead = 3;
+void LocateToolAhead(TextRef toolName);
+
+// Forgets the tools found ahead: every later run searches afresh.
+void ForgetToolsAhead();

@@ -2,6 +2,7 @@
 #include "menu/menu_screen.h"
 #include "menu/messages.h"
 #include "menu/packing.h"
+#include "menu/tools.h"
 #include "platform/platform.h"
 
 namespace {
@@ -32,9 +33,12 @@ void PackLooseCourses() {
     uint8_t key = ReadKeyChar();
     if (key == 'n' || key == 'N') ExitReport(UserAborted);
 
+    // Found once for all of them: each packing changes the directory.
+    LocateToolAhead("PKZIP.EXE");
     uint16_t failed = 0;
     for (uint16_t i = 0; i < count; ++i)
         if (!PackCourse(LooseCourses[i])) ++failed;
+    ForgetToolsAhead();
 
     if (failed > 0) {
         Text<80> notice = MakeText<80>(" ");

@@ -12,9 +12,24 @@ void CouldNotPack(TextRef course) {
     ShowNotice(notice);
 }
 
+void PlayWithToolsFound(TextRef courseName);
+
 }  // namespace
 
 void PlayCourse(TextRef courseName) {
+    // All three are found before the first child runs, while the directory
+    // is as the list read it: a search of it after a child would read it
+    // again. The file found is run while it is still there; a tool gone
+    // meanwhile is searched for afresh.
+    const char* const tools[] = {"PKZIP.EXE", "PKUNZIP.EXE", "GOLF.EXE"};
+    for (const char* tool : tools) LocateToolAhead(tool);
+    PlayWithToolsFound(courseName);
+    ForgetToolsAhead();
+}
+
+namespace {
+
+void PlayWithToolsFound(TextRef courseName) {
     TextRef course = Leading(courseName, 8);
     Text<40> arguments;
 
@@ -64,3 +79,5 @@ void PlayCourse(TextRef courseName) {
     }
     DeleteCourseFiles(course);
 }
+
+}  // namespace
