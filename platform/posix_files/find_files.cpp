@@ -140,8 +140,9 @@ void WaitForTheNextTick(const struct timespec& from) {
     }
 }
 
-// The whole directory read now, or null when it cannot be opened.
-std::shared_ptr<const Listing> ReadListing(const std::string& directory) {
+// The whole directory read now, or null when it cannot be opened; `keep`
+// when it is to serve later searches.
+std::shared_ptr<const Listing> ReadListing(const std::string& directory, bool keep = true) {
     auto listing = std::make_shared<Listing>();
     listing->Directory = directory;
     listing->Session = session;
@@ -154,7 +155,7 @@ std::shared_ptr<const Listing> ReadListing(const std::string& directory) {
     // A directory changed on this very tick of the clock gives a listing
     // that cannot be kept. A large one (a read of many ticks) is worth the
     // wait for the next tick.
-    if (listing->LocalTimes && previousReadNs > 2 * TickNs() &&
+    if (keep && listing->LocalTimes && previousReadNs > 2 * TickNs() &&
         OnThisTick(listing->Stamp.st_mtim, listing->ReadAt)) {
         WaitForTheNextTick(listing->ReadAt);
         fstat(dirfd(dir), &listing->Stamp);
@@ -282,11 +283,15 @@ int16_t Next(Search& search, SearchRecord& record) {
 
 }  // namespace
 
-std::vector<std::string> NamesRegardlessOfCase(const std::string& directory, std::string_view name) {
-    if (!kept || !StillValid(*kept, directory)) kept = ReadListing(directory);
+std::vector<std::string> NamesRegardlessOfCase(const std::string& directory, std::string_view name, bool keep) {
+    std::shared_ptr<const Listing> listing = kept;
+    if (!listing || !StillValid(*listing, directory)) {
+        listing = ReadListing(directory, keep);
+        if (keep) kept = listing;
+    }
     std::vector<std::string> names;
-    if (!kept) return names;
-    const std::string& entries = kept->Entries;
+    if (!listing) return names;
+    const std::string& entries = listing->Entries;
     for (size_t at = 0; at < entries.size();) {
         size_t nameLength = static_cast<unsigned char>(entries[at]);
         size_t diskLength = static_cast<unsigned char>(entries[at + 1 + nameLength]);
@@ -300,7 +305,7 @@ std::vector<std::string> NamesRegardlessOfCase(const std::string& directory, std
 }
 
 std::string FindNameRegardlessOfCase(const std::string& directory, std::string_view name) {
-    std::vector<std::string> names = NamesRegardlessOfCase(directory, name);
+    std::vector<std::string> names = NamesRegardlessOfCase(directory, name, true);
     return names.empty() ? std::string() : names.front();
 }
 

@@ -26,9 +26,11 @@ void ForgetDirectoryListing();
 // there is none.
 std::string FindNameRegardlessOfCase(const std::string& directory, std::string_view name);
 
-// All such names, in byte order (each matched name is one a caller may
-// still refuse, as a program search refuses a file it may not execute).
-std::vector<std::string> NamesRegardlessOfCase(const std::string& directory, std::string_view name);
+// All such names, in byte order (each one a caller may still refuse, as a
+// program search refuses a file it may not execute). A listing read now is
+// kept only when `keep`: a look-up in a folder of PATH leaves the current
+// directory's listing in place.
+std::vector<std::string> NamesRegardlessOfCase(const std::string& directory, std::string_view name, bool keep);
 
 // Called when a directory read begins and then every 1,024 entries (read,
 // or gone through by a search), so that a long search can show the

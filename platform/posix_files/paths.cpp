@@ -106,10 +106,11 @@ std::string LocateInDirectory(const std::string& directory, std::string_view nam
         if (IsExecutableFile(Join(directory, form))) return Join(directory, form);
     // Regardless of case. The current directory's names come from the
     // listing its searches share (kept while it cannot be stale), so that a
-    // look-up there right after a search costs no read of it.
+    // look-up there right after a search costs no read of it. A name that
+    // is no DOS name is never listed: it is looked for on disk.
     std::vector<std::string> names;
-    if (current && dosnames::IsDosName(name)) {
-        names = NamesRegardlessOfCase(".", name);
+    if (dosnames::IsDosName(name)) {
+        names = NamesRegardlessOfCase(current ? "." : directory, name, current);
     } else if (DIR* dir = opendir(current ? "." : directory.c_str())) {
         while (struct dirent* entry = readdir(dir))
             if (dosnames::SameName(entry->d_name, name)) names.emplace_back(entry->d_name);

@@ -74,6 +74,43 @@ TEST_F(PlayTest, AfterTheGameNoticeTheCourseIsPackedBack) {
     EXPECT_EQ(testdouble::KeysLeft(), 0u);
 }
 
+// The tools are found before the first of them runs; one that goes while
+// the cycle runs is searched for afresh before its turn, so the run is
+// what a search at that moment would find.
+TEST_F(PlayTest, AGameGoneDuringTheCycleIsSearchedForAfresh) {
+    struct Case {
+        const char* Name;
+        const char* Replacement;  // made in the tool folder when GOLF.EXE goes, or none
+        bool Played;
+    } cases[] = {{"now in lower case", "golf.exe", true}, {"gone", nullptr, false}};  // the last leaves it loose
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        testdouble::Reset();
+        MakeTool("GOLF.EXE");
+        RemoveTool("golf.exe");
+        testdouble::OnRun([&](const testdouble::RunRecord& run) {
+            if (run.Tail.find("PKUNZIP.EXE") != std::string::npos) {
+                RemoveTool("GOLF.EXE");
+                if (c.Replacement) MakeTool(c.Replacement);
+            }
+            return ActOut(run);
+        });
+        // No key: a notice stays on the screen.
+        int stop = testdouble::RunUntilStop([] { PlayCourse("abc"); });
+        if (c.Played) {
+            EXPECT_EQ(stop, -1);
+            std::vector<std::string> want = AllTails();
+            want[1] = ToolTail(c.Replacement);
+            EXPECT_EQ(Tails(), want);
+            EXPECT_EQ(Files(), std::vector<std::string>{"ABC.ZIP"});
+        } else {
+            EXPECT_EQ(stop, 129);
+            ExpectNotice(GameNotice);
+            EXPECT_EQ(Tails(), std::vector<std::string>{AllTails()[0]});
+        }
+    }
+}
+
 TEST_F(PlayTest, TheCoursesLooseFilesArePackedBeforeItsArchiveIsUnpacked) {
     // Left by a pack that failed: the loose hall is newer than the archive's.
     MakeFile("ABC.FWY", "course");

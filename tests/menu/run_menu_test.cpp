@@ -1,12 +1,21 @@
 // The whole menu from its start: the order of the start-up steps, a game
 // from the pick list, and the ways it ends.
+#include <chrono>
+#include <filesystem>
+
 #include "menu/run_menu.h"
 #include "menu_fixture.h"
+#include "platform/posix_files/find_files.h"
 
 namespace {
 
 int RunWholeMenu() {
     return testdouble::RunUntilStop([] { RunMenu(); });
+}
+
+int reads = 0;
+void CountRead() {
+    ++reads;
 }
 
 TEST_F(MenuTest, EscapeInTheFirstListEndsWithCode0) {
@@ -70,6 +79,27 @@ TEST_F(MenuTest, PackThenPlayThenBackToTheList) {
     ExpectCells(1, 2, std::string(80, '\xB0'), 0x07);
     ExpectCells(3, 25, HelpLine, 0x4F);
     EXPECT_EQ(testdouble::RowText(4, 27, 29), "abc");
+}
+
+// The directory is read once at start, for the list, the tools' search in
+// it regardless of case and the loose courses alike; a play cycle reads it
+// once more, for the list after it: its tools are found before its first
+// child changes the directory.
+TEST_F(MenuTest, AStartReadsTheDirectoryOnceAndAPlayCycleOnceMore) {
+    MakeArchive("ABC", {{"ABC.FWY", "course"}, {"ABC.HOF", "results"}});
+    MakeFile("OTHER.ZIP");
+    // Dated back, as a user's course directory is when the menu starts.
+    std::filesystem::last_write_time(Courses, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    SetDirectoryReadProgress(CountRead);
+    reads = 0;
+    EXPECT_EQ(RunWholeMenu(), 129);  // waits in the list
+    EXPECT_EQ(reads, 1) << "a start";
+    reads = 0;
+    testdouble::QueueKeys({13});
+    EXPECT_EQ(RunWholeMenu(), 129);  // the second list waits
+    SetDirectoryReadProgress(nullptr);
+    EXPECT_EQ(Tails().size(), 5u);
+    EXPECT_EQ(reads, 1) << "a start from the listing kept, and a play cycle";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -267,6 +268,54 @@ TEST(Files, LocateOnPathTakesTheFirstDirectoryWithAMatch) {
     EXPECT_EQ(Str(found), "a/PKZIP.EXE");
     LocateOnPath("PKZIP.EXE", "", found);
     EXPECT_EQ(found.Length, 0);
+}
+
+// A program is looked up by its usual forms without a read; regardless of
+// case, the current directory's names come from the listing its searches
+// share, and a folder of PATH read regardless of case does not replace it.
+TEST(Files, LocateOnPathReadsNoDirectoryItNeedNot) {
+    TempDir dir;
+    std::filesystem::create_directories("bin");
+    TempDir::Write("bin/pkzip.exe", "x", 0755);
+    TempDir::Write("bin/Golf.Exe", "x", 0755);
+    TempDir::Write("Tool.Exe", "x", 0644);  // not executable: the next match counts
+    TempDir::Write("tool.exE", "x", 0755);
+    TempDir::Write("ONE.ZIP");
+    std::filesystem::last_write_time(".", std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+    SetDirectoryReadProgress(CountRead);
+    EXPECT_EQ(FindAll("*.ZIP").size(), 1u);  // the listing the look-ups share
+    PathText found;
+    struct Case { const char* Name; const char* Found; int Reads; } cases[] = {
+        {"PKZIP.EXE", "bin/pkzip.exe", 0},  // in lower case: no read anywhere
+        {"TOOL.EXE", "tool.exE", 0},        // in the current directory, from its listing
+        {"GOLF.EXE", "bin/Golf.Exe", 1},    // the folder of PATH read for it
+        {"NONE.EXE", "", 1},
+    };
+    for (const Case& c : cases) {
+        reads = 0;
+        LocateOnPath(c.Name, "bin", found);
+        EXPECT_EQ(Str(found), c.Found) << c.Name;
+        EXPECT_EQ(reads, c.Reads) << c.Name;
+    }
+    reads = 0;
+    EXPECT_EQ(FindAll("*.ZIP").size(), 1u);
+    EXPECT_EQ(reads, 0) << "the current directory's listing is still kept";
+    SetDirectoryReadProgress(nullptr);
+}
+
+// The program's PATH and names are in code page 437; the disk spells them
+// in UTF-8.
+TEST(Files, LocateOnPathFindsAFolderOfPathSpelledBeyondAscii) {
+    TempDir dir;
+    dosnames::UseUtf8Names(true);
+    std::filesystem::create_directories("caf\xC3\xA9");
+    TempDir::Write("caf\xC3\xA9/PKZIP.EXE", "x", 0755);
+    TempDir::Write("caf\xC3\xA9/golf.exe", "x", 0755);
+    PathText found;
+    LocateOnPath("PKZIP.EXE", "caf\x82", found);
+    EXPECT_EQ(Str(found), "caf\x82/PKZIP.EXE");
+    LocateOnPath("GOLF.EXE", "caf\x82", found);
+    EXPECT_EQ(Str(found), "caf\x82/golf.exe");
 }
 
 TEST(Files, LocateOnPathTakesAPathListLongerThanDos) {
