@@ -117,7 +117,7 @@ void Append(std::string& entries, std::string_view cp437, std::string_view disk)
     }
 }
 
-long long previousReadNs = 0;  // how long the last directory read took
+long long previousReadNs = 0;  // how long the last read of a listing kept took
 
 long long TickNs() {
     struct timespec tick {};
@@ -184,7 +184,9 @@ std::shared_ptr<const Listing> ReadListing(const std::string& directory, bool ke
     closedir(dir);
     struct timespec ended {};
     clock_gettime(CLOCK_MONOTONIC, &ended);
-    previousReadNs = (ended.tv_sec - started.tv_sec) * 1000000000LL + (ended.tv_nsec - started.tv_nsec);
+    // A folder of PATH looked through once says nothing of how long the
+    // directory the searches serve takes to read.
+    if (keep) previousReadNs = (ended.tv_sec - started.tv_sec) * 1000000000LL + (ended.tv_nsec - started.tv_nsec);
     return listing;
 }
 
