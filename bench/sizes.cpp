@@ -81,6 +81,10 @@ void PlayCycles(const ProgramOptions& options, int runs, Figure& time, Figure* b
 DirectoryReads ReadsOfACycle(const ProgramOptions& options, const std::string& self, const std::string& trace) {
     Session session(options);
     Require(session->WaitForKeyWait(), options.program + " did not show its list");
+    // The cycle counted is the second: it starts from the list that a
+    // cycle left, as every cycle after the first does.
+    session->Send(KeyEnter);
+    Require(session->WaitForKeyWait(std::chrono::seconds(30)), options.program + " did not come back after a game");
     DirectoryReads reads = CountDirectoryReads(*session, self, KeyEnter, trace);
     session.Quit();
     return reads;

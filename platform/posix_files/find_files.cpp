@@ -300,7 +300,8 @@ std::vector<std::string> NamesRegardlessOfCase(const std::string& directory, std
         std::string_view disk = diskLength == 0 ? std::string_view(entries.data() + at + 1, nameLength)
                                                 : std::string_view(entries.data() + at + 2 + nameLength, diskLength);
         at += 2 + nameLength + diskLength;
-        if (dosnames::SameName(disk, name)) names.emplace_back(disk);
+        // Most names differ in length: only those of the same are compared.
+        if (disk.size() == name.size() && dosnames::SameName(disk, name)) names.emplace_back(disk);
     }
     std::sort(names.begin(), names.end());
     return names;
