@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 namespace {
 
@@ -41,15 +42,25 @@ public:
         winsize size{};
         size.ws_row = 25;
         size.ws_col = 80;
-        pid_ = forkpty(&master_, nullptr, nullptr, &size);
+        // The modes the terminal has before the program starts: read
+        // before the fork, since the program sets its own at once.
+        int slave = -1;
+        if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
+            ADD_FAILURE() << "no pseudo terminal";
+            return;
+        }
+        tcgetattr(master_, &before_);
+        pid_ = fork();
         if (pid_ == 0) {
+            close(master_);
+            if (login_tty(slave) != 0) _exit(126);
             setenv("TERM", term, 1);
             setenv("LC_ALL", "C.UTF-8", 1);
             unsetenv("NO_COLOR");
             execl(FWY_CONSOLE_PROBE, FWY_CONSOLE_PROBE, mode, file_.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        tcgetattr(master_, &before_);
+        close(slave);
     }
 
     ~ProbeOnTerminal() {
@@ -256,8 +267,9 @@ TEST(ConsoleOnTerminalTest, ASignalDuringAWriteWaitsForItsEnd) {
     probe.Resize(26, 80);  // the whole screen is presented again
     ASSERT_TRUE(probe.Until([&] { return probe.BlockedInWrite(); }));
     probe.Signal(SIGTERM);
-    ASSERT_TRUE(probe.Until([&] { return probe.SignalTaken(SIGTERM); }));
-    EXPECT_TRUE(probe.BlockedInWrite());
+    // Taken, and back in the same write once its handler has run (while
+    // the handler runs, the program is not in a system call at all).
+    ASSERT_TRUE(probe.Until([&] { return probe.SignalTaken(SIGTERM) && probe.BlockedInWrite(); }));
     probe.HoldOutput(false);
     EXPECT_EQ(probe.Wait(), 128 + SIGTERM);
     EXPECT_EQ(probe.Count("PROBE READY"), 2u) << "the present was written whole";
