@@ -172,14 +172,17 @@ std::vector<Figure> RunSuite(const Places& places, const SuiteOptions& o) {
         auto menu = Menu(places, courses, "", false);
         Require(menu->WaitForKeyWait(), "the menu did not show its list");
         menu->Send(KeyEnter);
+        // The game may reach its keys before the menu, busy on a loaded
+        // machine, has reached its wait for the game: both are waited for.
         bool gameRuns = false;
         const auto deadline = Clock::now() + std::chrono::seconds(10);
         while (!gameRuns && Clock::now() < deadline) {
             menu->Read(std::chrono::microseconds(1000));
             for (const auto& [pid, name] : DescendantsOf(menu->Pid()))
                 if (name == "GOLF.EXE" && ActivityOf(pid) == Activity::KeyWait) gameRuns = true;  // reads its keys
+            gameRuns = gameRuns && ActivityOf(menu->Pid()) == Activity::ChildWait;
         }
-        Require(gameRuns && ActivityOf(menu->Pid()) == Activity::ChildWait, "the game did not start");
+        Require(gameRuns, "the game did not start");
         if (auto m = MemoryOf(menu->Pid())) childRss.samples.push_back(static_cast<double>(m->resident));
         menu->Send("q ");  // gives up the round, then the key the game waits for before it ends
         Require(menu->WaitForKeyWait(), "the menu did not come back after the game");
