@@ -350,6 +350,9 @@ TEST(ConsoleOnTerminalTest, EndOfInputEndsTheProgram) {
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);
+        // A terminal it could use, whatever the test's own environment.
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
         execl(FWY_CONSOLE_PROBE, FWY_CONSOLE_PROBE, "console", file.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

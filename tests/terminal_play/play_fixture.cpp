@@ -117,8 +117,19 @@ Captured Run(const std::vector<std::string>& argv) {
     return result;
 }
 
+namespace {
+
+// Info-ZIP unzip, reading and writing names in UTF-8 whatever the test's
+// own locale (in another it shows a name marked as UTF-8 as "#U00e9").
+Captured Unzip(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"env", "LC_ALL=C.UTF-8", "unzip"});
+    return Run(arguments);
+}
+
+}  // namespace
+
 std::vector<std::string> ZipEntries(const std::string& archive) {
-    Captured listing = Run({"unzip", "-Z1", archive});
+    Captured listing = Unzip({"-Z1", archive});
     std::vector<std::string> entries;
     std::istringstream lines(listing.out);
     for (std::string line; std::getline(lines, line);)
@@ -129,11 +140,11 @@ std::vector<std::string> ZipEntries(const std::string& archive) {
 
 std::string ZipMember(const std::string& archive, const std::string& entry) {
     // -C: the entry name regardless of case.
-    return Run({"unzip", "-p", "-C", archive, entry}).out;
+    return Unzip({"-p", "-C", archive, entry}).out;
 }
 
 bool ZipIsWhole(const std::string& archive) {
-    return Run({"unzip", "-tqq", archive}).status == 0;
+    return Unzip({"-tqq", archive}).status == 0;
 }
 
 fwy::term::SessionOptions MenuOptions(const std::string& directory, const std::string& firstOnPath) {
