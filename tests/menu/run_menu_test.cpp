@@ -102,4 +102,21 @@ TEST_F(MenuTest, AStartReadsTheDirectoryOnceAndAPlayCycleOnceMore) {
     EXPECT_EQ(reads, 1) << "a start from the listing kept, and a play cycle";
 }
 
+// Packing the loose courses at start reads the directory once more, for
+// the list after it, however many there are: the packer is found once.
+TEST_F(MenuTest, LooseCoursesPackedAtStartCostOneReadForAll) {
+    for (const char* name : {"ONE", "TWO", "THREE"}) {
+        MakeFile(std::string(name) + ".FWY");
+        MakeFile(std::string(name) + ".HOF");
+    }
+    std::filesystem::last_write_time(Courses, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    SetDirectoryReadProgress(CountRead);
+    reads = 0;
+    testdouble::QueueText("y");
+    EXPECT_EQ(RunWholeMenu(), 129);  // waits in the list
+    SetDirectoryReadProgress(nullptr);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"ONE.ZIP", "THREE.ZIP", "TWO.ZIP"}));
+    EXPECT_EQ(reads, 2);
+}
+
 }  // namespace
