@@ -166,7 +166,11 @@ std::shared_ptr<const Listing> ReadListing(const std::string& directory, bool ke
     std::string cp437;
     unsigned count = 0;
     if (readProgress) readProgress();
-    listing->Entries.reserve(64 * 1024);
+    // Room for all the names at once, from the directory's size (which
+    // counts a name on disk with more bytes than the listing does): the
+    // listing of a large directory is then not copied as it grows. Only
+    // the part filled is ever touched.
+    listing->Entries.reserve(static_cast<size_t>(std::clamp<off_t>(listing->Stamp.st_size, 64 * 1024, 64 * 1024 * 1024)));
     while (struct dirent* entry = readdir(dir)) {
         if (readProgress && (++count & 1023) == 0) readProgress();
         if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
