@@ -6,12 +6,14 @@
 # missing packer or unpacker (reports 1 and 2).
 source "$(dirname "$0")/scenario.sh" "$@"
 status=0
+# The archive is named from the member's folder: arc takes a path of at
+# most about 80 characters.
 arc_course() {  # NAME...
   local n
   for n in "$@"; do
     mkdir -p "$work/SRC/$n"
     (cd "$work/SRC/$n" && echo "course $n, a fairway of some length" > "$n.FWY" &&
-       printf 'hall %s\r\n' "$n" > "$n.HOF" && arc aq "$d/$n.ARC" "$n.FWY" "$n.HOF" >/dev/null)
+       printf 'hall %s\r\n' "$n" > "$n.HOF" && arc aq "../../D/$n.ARC" "$n.FWY" "$n.HOF" >/dev/null)
     touch -t $stamp "$d/$n.ARC"
   done
 }

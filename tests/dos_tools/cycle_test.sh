@@ -22,7 +22,9 @@ cmd delhof DEL abbey.HOF
 
 # A conversion, as the converter does COURSE.ARC: the tools by bare name.
 case_dir CONVERT
-(cd "$orig" && arc a "$d/CONVERT/COURSE.ARC" ABBEY.FWY ABBEY.HOF </dev/null >/dev/null)
+# (arc takes a path of at most about 80 characters: the archive is named
+# from next door.)
+(cd "$orig" && arc a ../D/CONVERT/COURSE.ARC ABBEY.FWY ABBEY.HOF </dev/null >/dev/null)
 python3 - "$d/CONVERT/COURSE.ARC" <<'PY'
 import sys
 # the members renamed COURSE.FWY and COURSE.HOF, as a course archive holds them

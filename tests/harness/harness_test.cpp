@@ -97,6 +97,8 @@ TEST(TmuxSessionTest, EnvironmentHoldsOnlyWhatIsGiven) {
     options.program = {"/usr/bin/env"};
     options.environment["FOO"] = "bar";
     options.term = "screen";
+    // Wide enough for the default PATH on one row, wherever the build is.
+    options.width = std::max(80, static_cast<int>(sizeof("PATH=" FWY_BIN_DIR)));
     TmuxSession session(options);
     ASSERT_TRUE(session.WaitForExit());
     const Screen& screen = session.LastScreen();
