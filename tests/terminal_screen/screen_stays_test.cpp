@@ -78,7 +78,9 @@ TEST(ScreenStays, TheDeletesFollowThePackersOutput) {
     ASSERT_TRUE(session.WaitFor([](const Screen& s) { return RowWith(s, "DEL ABBEY.HOF") != 0; }))
         << session.LastScreen().Dump();
     const Screen& screen = session.LastScreen();
-    int packer = RowWith(screen, "PKZIP.EXE");
+    // The packer's own output: the line that starts it wraps where the
+    // build's path is long.
+    int packer = RowWith(screen, "Creating ZIP: ABBEY.ZIP");
     int course = RowWith(screen, "DEL ABBEY.FWY");
     int hall = RowWith(screen, "DEL ABBEY.HOF");
     EXPECT_GE(packer, 2) << screen.Dump();
