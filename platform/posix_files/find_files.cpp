@@ -125,16 +125,22 @@ long long TickNs() {
     return tick.tv_sec * 1000000000LL + tick.tv_nsec;
 }
 
-// A file time given on the clock's present tick.
-bool OnThisTick(const struct timespec& time, const struct timespec& now) {
-    long long apart = (time.tv_sec - now.tv_sec) * 1000000000LL + (time.tv_nsec - now.tv_nsec);
-    return time.tv_nsec != 0 && apart >= 0 && apart < TickNs();
+// A file time that the coarse clock has not yet passed, though it is not
+// in the future: a change just now, which the coarse clock passes within
+// a tick or two (it may lag the precise clock by more than one tick).
+bool ChangedJustNow(const struct timespec& time, const struct timespec& coarseNow) {
+    if (time.tv_nsec == 0 || OlderThan(time, coarseNow)) return false;
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return time.tv_sec < now.tv_sec || (time.tv_sec == now.tv_sec && time.tv_nsec <= now.tv_nsec);
 }
 
-void WaitForTheNextTick(const struct timespec& from) {
-    struct timespec now = from;
+// Waits (20 ms at most) until the coarse clock has passed the time.
+void WaitUntilPast(const struct timespec& time) {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
     const struct timespec pause {0, 200000};
-    for (int i = 0; i < 100 && SameTime(now, from); ++i) {
+    for (int i = 0; i < 100 && !OlderThan(time, now); ++i) {
         nanosleep(&pause, nullptr);
         clock_gettime(CLOCK_REALTIME_COARSE, &now);
     }
@@ -154,10 +160,10 @@ std::shared_ptr<const Listing> ReadListing(const std::string& directory, bool ke
     clock_gettime(CLOCK_MONOTONIC_COARSE, &listing->TakenAt);
     // A directory changed on this very tick of the clock gives a listing
     // that cannot be kept. A large one (a read of many ticks) is worth the
-    // wait for the next tick.
+    // wait until the clock has passed the change.
     if (keep && listing->LocalTimes && previousReadNs > 2 * TickNs() &&
-        OnThisTick(listing->Stamp.st_mtim, listing->ReadAt)) {
-        WaitForTheNextTick(listing->ReadAt);
+        ChangedJustNow(listing->Stamp.st_mtim, listing->ReadAt)) {
+        WaitUntilPast(listing->Stamp.st_mtim);
         fstat(dirfd(dir), &listing->Stamp);
         clock_gettime(CLOCK_REALTIME_COARSE, &listing->ReadAt);
     }
