@@ -66,6 +66,16 @@ void ConverterRefuses(World& w, int code, const std::string& line, const std::ve
     w.RecoverAndExpect();
 }
 
+// The menu killed as the power goes, once the tool in question has left its
+// marker file.
+void KillMenuOnceMarked(World& w, TmuxSession& s, const std::string& marker) {
+    ASSERT_TRUE(s.WaitFor([&](const Screen&) { return fs::exists(w.Tools.Path() + "/" + marker); }));
+    KillMenu(s);
+}
+
+// A packer that leaves its marker and takes its time before packing.
+const std::string SlowPacker = "touch \"$TOOLS/packing\"\nsleep 30\nexec \"$BIN/PKZIP.EXE\" \"$@\"";
+
 // A tmpfs of the size over the course directory, or false where this
 // machine does not allow mounting one.
 bool SmallDisk(World& w, const char* size) {
@@ -430,8 +440,7 @@ const Cell Cells[] = {
          w.Game("touch \"$TOOLS/playing\"\nsleep 30\n");
          {
              auto s = Picked(w, "abbey");
-             ASSERT_TRUE(s->WaitFor([&](const Screen&) { return fs::exists(w.Tools.Path() + "/playing"); }));
-             KillMenu(*s);
+             KillMenuOnceMarked(w, *s, "playing");
          }
          w.Expected["ABBEY"].Hof = FirstHall + Round;
          w.ExpectEveryCourse();
@@ -444,12 +453,11 @@ const Cell Cells[] = {
          w.PackedCourse("BIRCH");
          w.Loose("ABBEY.FWY", CourseText("ABBEY"));
          w.Loose("ABBEY.HOF", FirstHall + "Newer 3\n");
-         w.Tool("PKZIP.EXE", "touch \"$TOOLS/packing\"\nsleep 30\nexec \"$BIN/PKZIP.EXE\" \"$@\"");
+         w.Tool("PKZIP.EXE", SlowPacker);
          {
              auto s = w.Menu();
              AcceptPacking(*s);
-             ASSERT_TRUE(s->WaitFor([&](const Screen&) { return fs::exists(w.Tools.Path() + "/packing"); }));
-             KillMenu(*s);
+             KillMenuOnceMarked(w, *s, "packing");
          }
          w.ExpectEveryCourse();
          w.RecoverAndExpect();
@@ -458,11 +466,10 @@ const Cell Cells[] = {
      [](World& w) {
          PackedAbbey(w);
          w.Game();
-         w.Tool("PKZIP.EXE", "touch \"$TOOLS/packing\"\nsleep 30\nexec \"$BIN/PKZIP.EXE\" \"$@\"");
+         w.Tool("PKZIP.EXE", SlowPacker);
          {
              auto s = Picked(w, "abbey");
-             ASSERT_TRUE(s->WaitFor([&](const Screen&) { return fs::exists(w.Tools.Path() + "/packing"); }));
-             KillMenu(*s);
+             KillMenuOnceMarked(w, *s, "packing");
          }
          w.Expected["ABBEY"].Hof = FirstHall + Round;
          w.ExpectEveryCourse();

@@ -1,5 +1,7 @@
 #include "fault_world.h"
 
+#include "tests/common/test_support.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,14 +25,6 @@ std::string CourseText(const std::string& base) {
 
 namespace {
 
-std::string Temporary(const char* prefix) {
-    std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) return {};
-    return buffer.data();
-}
-
 void WriteFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
@@ -51,7 +45,7 @@ std::string Find(const play::CourseDirectory& dir, const std::string& name) {
 // that members may be named like archives, and like each other in any case.
 void MakeArchive(const play::CourseDirectory& dir, const std::string& archive,
                  const std::map<std::string, std::string>& members, const std::vector<std::string>& command) {
-    std::string work = Temporary("fwy-faults-make-");
+    std::string work = testsupport::MakeTempDirectory("fwy-faults-make");
     std::vector<std::string> argv = command;
     std::string out = work + "/OUT" + archive.substr(archive.rfind('.'));
     argv.push_back(out);
@@ -70,7 +64,7 @@ void MakeArchive(const play::CourseDirectory& dir, const std::string& archive,
 
 }  // namespace
 
-World::World() : expectedDir_(Temporary("fwy-faults-expected-")) {}
+World::World() : expectedDir_(testsupport::MakeTempDirectory("fwy-faults-expected")) {}
 
 World::~World() {
     std::error_code ignored;
@@ -157,7 +151,7 @@ std::string World::Effective(const std::string& base, const std::string& extensi
     }
     std::string arc = Find(Dir, base + ".ARC");
     if (!arc.empty()) {
-        std::string work = Temporary("fwy-faults-arc-");
+        std::string work = testsupport::MakeTempDirectory("fwy-faults-arc");
         fs::copy_file(Dir / arc, work + "/IN.ARC");
         play::Run({"sh", "-c", "cd \"$0\" && arc x IN.ARC >/dev/null 2>&1", work});
         std::string out;
