@@ -54,6 +54,13 @@ public:
         if (pid_ == 0) {
             close(master_);
             if (login_tty(slave) != 0) _exit(126);
+            // Every signal at its default, as a terminal starts its program,
+            // whatever the test inherited (a shell's background job ignores
+            // SIGINT, and the probe would keep it ignored).
+            for (int s = 1; s < NSIG; ++s) std::signal(s, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
             setenv("TERM", term, 1);
             setenv("LC_ALL", "C.UTF-8", 1);
             unsetenv("NO_COLOR");

@@ -98,6 +98,10 @@ TEST(RunProgramTest, NoShellInterpretsTheTail) {
 }
 
 TEST(RunProgramTest, TheProgramIgnoresInterruptsWhileTheChildRunsAndTheChildDoesNot) {
+    // A parent started with both at their defaults (not, say, as a shell's
+    // background job, which ignores them).
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGQUIT, SIG_DFL);
     // The child interrupts its parent: the parent lives on.
     EXPECT_EQ(Start(Probe(), "interrupt-parent"), 7);
     // The child gets SIGINT and SIGQUIT at their defaults and no blocked signals.
@@ -117,6 +121,7 @@ TEST(RunProgramTest, TheProgramIgnoresInterruptsWhileTheChildRunsAndTheChildDoes
 
 TEST(RunProgramTest, AChildOfAParentThatIgnoresInterruptsKeepsIgnoringThem) {
     std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGQUIT, SIG_DFL);
     std::string file = TempPath("ignored");
     std::remove(file.c_str());
     EXPECT_EQ(Start(Probe(), "state " + file), 0);
