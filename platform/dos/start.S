@@ -12,11 +12,7 @@ _start:
         movw    %ax, %es
         movzwl  %sp, %esp
         cld
-        movw    $__bss_start, %di
-        movw    $__bss_end, %cx
-        subw    %di, %cx
-        xorb    %al, %al
-        rep stosb
+#include "../../tools/dos/runtime/zero_bss.h"
         // The free stack, up to a few bytes below the current top.
         movw    $__stack_bottom, %di
         movw    %sp, %cx

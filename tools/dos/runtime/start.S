@@ -13,11 +13,7 @@ _start:
         movl    $__stack_top, %esp
         sti
         cld
-        movw    $__bss_start, %di
-        movw    $__bss_end, %cx
-        subw    %di, %cx
-        xorb    %al, %al
-        rep stosb
+#include "zero_bss.h"
         calll   DosMain
         movb    $0x4C, %ah
         int     $0x21
