@@ -95,6 +95,37 @@ std::unique_ptr<TmuxSession> Picked(World& w, const std::string& course) {
     return s;
 }
 
+// abbey yet to come, beside birch in its archive: the course a hostile
+// archive of abbey's must leave alone.
+void AbbeyBesidePackedBirch(World& w) {
+    Course(w, "ABBEY");
+    Course(w, "BIRCH");
+    w.PackedCourse("BIRCH");
+}
+
+// abbey played once with the real game, which records one round.
+void PlayedAbbeyOnce(World& w) {
+    w.Game();
+    auto s = Picked(w, "abbey");
+    Quit(*s);
+    w.Expected["ABBEY"].Hof = FirstHall + Round;
+}
+
+// A game that leaves its marker and keeps playing for a while.
+const std::string SlowGame = "touch \"$TOOLS/playing\"\nsleep 30\n";
+
+// abbey picked, the menu killed once the marker appears, and the round the
+// game recorded found again by the next start.
+void KilledDuringAbbeysCycle(World& w, const std::string& marker) {
+    {
+        auto s = Picked(w, "abbey");
+        KillMenuOnceMarked(w, *s, marker);
+    }
+    w.Expected["ABBEY"].Hof = FirstHall + Round;
+    w.ExpectEveryCourse();
+    w.RecoverAndExpect();
+}
+
 // abbey lies loose at start, and its packing at start is told as failed.
 void LooseAtStartAndNotPacked(World& w, const std::string& packer, const std::vector<std::string>& staysLoose) {
     Course(w, "ABBEY");
@@ -177,35 +208,26 @@ const Cell Cells[] = {
      }},
     {"MembersNamedLikeArchivesStayInside",
      [](World& w) {
-         Course(w, "ABBEY");
-         Course(w, "BIRCH");
-         w.PackedCourse("BIRCH");
+         AbbeyBesidePackedBirch(w);
          w.Zip("ABBEY.ZIP", {{"ABBEY.FWY", CourseText("ABBEY")},
                              {"ABBEY.HOF", FirstHall},
                              {"BIRCH.ZIP", "junk"},
                              {"ABBEY.ZIP", "junk"}});
          std::string birch = w.Sha256Of("BIRCH.ZIP");
-         w.Game();
-         auto s = Picked(w, "abbey");
-         Quit(*s);
+         PlayedAbbeyOnce(w);
          EXPECT_EQ(w.Sha256Of("BIRCH.ZIP"), birch);
-         w.Expected["ABBEY"].Hof = FirstHall + Round;
          w.ExpectEveryCourse();
          w.RecoverAndExpect();
      }},
     {"ArcMemberNamedLikeAnArchiveIsRefused",
      [](World& w) {
-         Course(w, "ABBEY");
-         Course(w, "BIRCH");
-         w.PackedCourse("BIRCH");
+         AbbeyBesidePackedBirch(w);
          w.Arc("ABBEY.ARC", {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", FirstHall}, {"BIRCH.ZIP", "junk"}});
          ConverterRefuses(w, 5, "Exit code 5: Could not unpack ABBEY.ARC", {"BIRCH.ZIP", "ABBEY.ARC"});
      }},
     {"ArcHoldingAnotherCoursesFileIsNotConverted",
      [](World& w) {
-         Course(w, "ABBEY");
-         Course(w, "BIRCH");
-         w.PackedCourse("BIRCH");
+         AbbeyBesidePackedBirch(w);
          w.Arc("ABBEY.ARC", {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", FirstHall}, {"BIRCH.FWY", "old birch"}});
          ConverterRefuses(w, 6, "Exit code 6: ABBEY.ARC not converted: the course is already there",
                           {"BIRCH.ZIP", "ABBEY.ARC"});
@@ -213,18 +235,13 @@ const Cell Cells[] = {
      }},
     {"MembersOfAnotherCourseNeverComeOut",
      [](World& w) {
-         Course(w, "ABBEY");
-         Course(w, "BIRCH");
-         w.PackedCourse("BIRCH");
+         AbbeyBesidePackedBirch(w);
          w.Zip("ABBEY.ZIP", {{"ABBEY.FWY", CourseText("ABBEY")},
                              {"ABBEY.HOF", FirstHall},
                              {"BIRCH.FWY", "old birch"},
                              {"BIRCH.HOF", "HOF 1\nOld 9\n"}});
-         w.Game();
-         auto s = Picked(w, "abbey");
-         Quit(*s);
+         PlayedAbbeyOnce(w);
          EXPECT_FALSE(w.Dir.Has("BIRCH.FWY") || w.Dir.Has("BIRCH.HOF"));
-         w.Expected["ABBEY"].Hof = FirstHall + Round;
          w.ExpectEveryCourse();
          w.RecoverAndExpect();
      }},
@@ -254,9 +271,7 @@ const Cell Cells[] = {
      [](World& w) { LooseAtStartAndNotPacked(w, "printf 'PK garbage' > \"$2.ZIP\"\nexit 0", {"ABBEY"}); }},
     {"PackerWritesNothingAndSaysItDid",
      [](World& w) {
-         Course(w, "ABBEY");
-         Course(w, "BIRCH");
-         w.PackedCourse("BIRCH");
+         AbbeyBesidePackedBirch(w);
          w.Loose("ABBEY.FWY", CourseText("ABBEY"));
          w.Loose("ABBEY.HOF", FirstHall);
          w.Game();
@@ -437,14 +452,8 @@ const Cell Cells[] = {
      [](World& w) {
          PackedAbbey(w);
          // The round is in the hall when the power goes.
-         w.Game("touch \"$TOOLS/playing\"\nsleep 30\n");
-         {
-             auto s = Picked(w, "abbey");
-             KillMenuOnceMarked(w, *s, "playing");
-         }
-         w.Expected["ABBEY"].Hof = FirstHall + Round;
-         w.ExpectEveryCourse();
-         w.RecoverAndExpect();
+         w.Game(SlowGame);
+         KilledDuringAbbeysCycle(w, "playing");
      }},
     {"MenuKilledDuringPacking",
      [](World& w) {
@@ -467,18 +476,12 @@ const Cell Cells[] = {
          PackedAbbey(w);
          w.Game();
          w.Tool("PKZIP.EXE", SlowPacker);
-         {
-             auto s = Picked(w, "abbey");
-             KillMenuOnceMarked(w, *s, "packing");
-         }
-         w.Expected["ABBEY"].Hof = FirstHall + Round;
-         w.ExpectEveryCourse();
-         w.RecoverAndExpect();
+         KilledDuringAbbeysCycle(w, "packing");
      }},
     {"SigtermDuringTheGameEndsWithTheGame",
      [](World& w) {
          PackedAbbey(w);
-         w.Game("touch \"$TOOLS/playing\"\nsleep 30\n");
+         w.Game(SlowGame);
          {
              auto s = Picked(w, "abbey");
              ASSERT_TRUE(s->WaitFor([&](const Screen&) { return fs::exists(w.Tools.Path() + "/playing"); }));
