@@ -23,13 +23,10 @@ void ShowBanner() {
 
 void StopWithReport(int16_t code) {
     ShowBanner();
-    Text<50> prefix{};
-    Assign(prefix, "Exit code ");
-    AppendDecimal(prefix, code);
-    Append(prefix, ": ");
-
     Text<255> line{};
-    Assign(line, prefix);
+    Assign(line, "Exit code ");
+    AppendDecimal(line, code);
+    Append(line, ": ");
     switch (code) {
         case ZipNotFound:
             Append(line, "Could not find PKZIP.EXE");
