@@ -23,7 +23,7 @@ bool Matches(const std::string& param, const std::string& name) {
 std::vector<std::string> Named(const std::string& param, tools::DirectoryNames& here) {
     std::vector<std::string> found;
     if (!tools::HasWildcards(param)) {
-        for (const std::string& form : tools::CaseForms(param))
+        for (const std::string& form : dosnames::CaseForms(param))
             if (tools::IsRegularFile(form, true)) found.push_back(form);
         if (!found.empty()) return found;
     }

@@ -14,13 +14,6 @@
 
 namespace tools {
 
-std::vector<std::string> ListDirectory(const std::string& dir) {
-    DirectoryNames listing(dir);
-    std::vector<std::string> names = listing.All();
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string DirectoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -39,19 +32,6 @@ std::string ToUpper(std::string_view text) {
     return out;
 }
 
-std::string ToLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::vector<std::string> CaseForms(std::string_view name) {
-    std::vector<std::string> forms{std::string(name)};
-    for (std::string form : {ToUpper(name), ToLower(name)})
-        if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(std::move(form));
-    return forms;
-}
-
 bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 bool HasExtension(std::string_view name) { return name.find('.') != std::string_view::npos; }
@@ -62,18 +42,9 @@ bool IsRegularFile(const std::string& path, bool follow) {
     return rc == 0 && S_ISREG(st.st_mode);
 }
 
-std::string FindName(const std::vector<std::string>& names, std::string_view wanted,
-                     bool (*accept)(const std::string& name, const std::string& dir), const std::string& dir) {
-    for (const std::string& n : names)
-        if (n == wanted && (accept == nullptr || accept(n, dir))) return n;
-    for (const std::string& n : names)
-        if (dosnames::SameName(n, wanted) && (accept == nullptr || accept(n, dir))) return n;
-    return {};
-}
-
 std::string DirectoryNames::Find(std::string_view wanted, Accept accept) {
     if (wanted.empty()) return {};
-    for (const std::string& n : CaseForms(wanted)) {
+    for (const std::string& n : dosnames::CaseForms(wanted)) {
         struct stat st {};
         std::string path = dir_ == "." ? n : dir_ + "/" + n;
         if (lstat(path.c_str(), &st) != 0) continue;
@@ -135,7 +106,7 @@ void RemoveLeftoversAmong(std::string_view prefix, const std::vector<std::string
 
 }  // namespace
 
-void RemoveLeftovers(std::string_view prefix) { RemoveLeftoversAmong(prefix, ListDirectory()); }
+void RemoveLeftovers(std::string_view prefix) { RemoveLeftoversAmong(prefix, DirectoryNames().All()); }
 
 void RemoveLeftoversAtStart(std::string_view prefix, const std::vector<std::string>& names) {
     int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

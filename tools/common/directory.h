@@ -10,21 +10,12 @@
 
 namespace tools {
 
-// Every name in the directory (not "." or ".."), sorted bytewise so that a
-// choice among names is the same on every run. Empty when it can't be read.
-std::vector<std::string> ListDirectory(const std::string& dir = ".");
-
 // The directory part of a path ("." when there is none) and its last name.
 std::string DirectoryOf(const std::string& path);
 std::string BaseOf(const std::string& path);
 
-// ASCII letters in upper case, and in lower case.
+// ASCII letters in upper case.
 std::string ToUpper(std::string_view text);
-std::string ToLower(std::string_view text);
-
-// The name as given, in upper and in lower case: each distinct form once,
-// in that order. The forms a plain name is looked up by directly.
-std::vector<std::string> CaseForms(std::string_view name);
 
 // True when the name holds a DOS wildcard ("*" or "?").
 bool HasWildcards(std::string_view name);
@@ -34,11 +25,6 @@ bool HasExtension(std::string_view name);
 
 // A regular file; `follow` decides whether a symbolic link to one counts.
 bool IsRegularFile(const std::string& path, bool follow);
-
-// The name in `names` equal to `wanted`, else the first equal to it
-// regardless of case, else empty. `accept` filters candidates (by name).
-std::string FindName(const std::vector<std::string>& names, std::string_view wanted,
-                     bool (*accept)(const std::string& name, const std::string& dir), const std::string& dir = ".");
 
 // One directory's entries found by name regardless of case, the way a DOS
 // program sees them. A name is looked up as given, then in upper and then

@@ -44,7 +44,7 @@ void Usage() { std::fprintf(stderr, "Usage: PKZIP.EXE -a NAME FILE...\n"); }
 std::vector<std::string> Candidates(const std::string& arg, tools::DirectoryNames& here) {
     std::vector<std::string> found;
     if (!tools::HasWildcards(arg)) {
-        for (const std::string& form : tools::CaseForms(arg)) {
+        for (const std::string& form : dosnames::CaseForms(arg)) {
             struct stat st {};
             if (lstat(form.c_str(), &st) == 0) found.push_back(form);
         }
