@@ -106,8 +106,6 @@ void RemoveLeftoversAmong(std::string_view prefix, const std::vector<std::string
 
 }  // namespace
 
-void RemoveLeftovers(std::string_view prefix) { RemoveLeftoversAmong(prefix, DirectoryNames().All()); }
-
 void RemoveLeftoversAtStart(std::string_view prefix, const std::vector<std::string>& names) {
     int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;

@@ -63,14 +63,11 @@ private:
 bool LockCurrentDirectory();
 
 // Removes the temporaries "<prefix>XXXXXX" (six letters or digits, the
-// prefix compared regardless of case) that this user's killed runs left in
-// the current directory. Only regular files. Call only under the lock: a
-// run in progress holds it, so a temporary seen then is nobody's.
-void RemoveLeftovers(std::string_view prefix);
-
-// The same among `names` (the directory as just read), taking the lock and
-// giving it back before returning: for a program that runs on long after
-// its start, as the game does, and must not hold the lock meanwhile.
+// prefix compared regardless of case) that this user's killed runs left
+// among `names` (the current directory as just read). Only regular files.
+// Takes the lock and gives it back before returning: a run in progress
+// holds it, so a temporary seen then is nobody's; and a program that runs
+// on long after its start, as the game does, must not hold it meanwhile.
 void RemoveLeftoversAtStart(std::string_view prefix, const std::vector<std::string>& names);
 
 // Temporary files of a run holding the directory lock are named
