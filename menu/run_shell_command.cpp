@@ -23,6 +23,10 @@ int16_t RunThroughInterpreter(TextRef command, TextRef arguments) {
     return status;
 }
 
+int16_t RunShellCommand(TextRef commandLine) {
+    return RunThroughInterpreter(commandLine, "");
+}
+
 void DeleteCourseFiles(TextRef baseName) {
     const char* const extensions[] = {".FWY", ".HOF"};
     for (const char* extension : extensions) {

@@ -12,6 +12,10 @@
 // other files.
 int16_t RunThroughInterpreter(TextRef command, TextRef arguments);
 
+// Runs one command line (for example DEL ABC.FWY) without touching the
+// screen; gives the interpreter's status.
+int16_t RunShellCommand(TextRef commandLine);
+
 // DEL NAME.FWY, then DEL NAME.HOF: the unpacked files of the course with
 // that base name.
 void DeleteCourseFiles(TextRef baseName);

@@ -497,7 +497,7 @@ TEST_F(RebaggerTest, AShellCommandIsOneRunBracketedByTheSwapAndAnswersItsStatus)
         testdouble::Reset();
         testdouble::OnRun([status](const testdouble::RunRecord&) { return status; });
 
-        EXPECT_EQ(RunThroughInterpreter("DEL COURSE.HOF", ""), status);
+        EXPECT_EQ(RunShellCommand("DEL COURSE.HOF"), status);
 
         ASSERT_EQ(testdouble::Runs().size(), 1u);
         EXPECT_EQ(testdouble::Runs()[0].Path, Interpreter);
@@ -512,19 +512,19 @@ TEST_F(RebaggerTest, AShellCommandIsOneRunBracketedByTheSwapAndAnswersItsStatus)
 // at all when the tail would not fit the platform's capacity.
 TEST_F(RebaggerTest, AShellCommandIsNeverCut) {
     std::string command = "ECHO " + std::string(100, 'x');
-    RunThroughInterpreter(Ref(command), "");
+    RunShellCommand(Ref(command));
     ASSERT_EQ(testdouble::Runs().size(), 1u);
     EXPECT_EQ(testdouble::Runs()[0].Tail, " /C " + command);
 
     testdouble::Reset();
     std::string fits(PathCapacity - 4, 'y');
-    RunThroughInterpreter(Ref(fits), "");
+    RunShellCommand(Ref(fits));
     ASSERT_EQ(testdouble::Runs().size(), 1u);
     EXPECT_EQ(testdouble::Runs()[0].Tail, " /C " + fits);
 
     testdouble::Reset();
     std::string tooLong(PathCapacity - 3, 'z');
-    EXPECT_EQ(RunThroughInterpreter(Ref(tooLong), ""), ProgramNotStarted);
+    EXPECT_EQ(RunShellCommand(Ref(tooLong)), ProgramNotStarted);
     EXPECT_TRUE(testdouble::Runs().empty());
     EXPECT_EQ(testdouble::SwapCount(), 0);
 }

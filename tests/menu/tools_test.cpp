@@ -210,7 +210,7 @@ TEST_F(MenuTest, ShellCommandLeavesTheScreenAlone) {
     ShowMenuScreen();
     MoveCursor(12, 7);
     Status["DEL"] = 1;
-    EXPECT_EQ(RunThroughInterpreter("DEL abc.FWY", ""), 1);
+    EXPECT_EQ(RunShellCommand("DEL abc.FWY"), 1);
     ASSERT_EQ(testdouble::Runs().size(), 1u);
     const auto& record = testdouble::Runs()[0];
     EXPECT_EQ(record.Path, Interpreter);
@@ -229,7 +229,7 @@ TEST_F(MenuTest, InterpreterPathIsNeverCut) {
     while (interpreter.size() < 120) interpreter += "/interpreter";
     interpreter += "/COMMAND.COM";
     setenv("COMSPEC", interpreter.c_str(), 1);
-    RunThroughInterpreter("DEL abc.HOF", "");
+    RunShellCommand("DEL abc.HOF");
     RunTool("GOLF.EXE", "");
     ASSERT_EQ(testdouble::Runs().size(), 2u);
     EXPECT_EQ(testdouble::Runs()[0].Path, interpreter);
@@ -238,7 +238,7 @@ TEST_F(MenuTest, InterpreterPathIsNeverCut) {
 
 TEST_F(MenuTest, UnsetComspecNamesTheInstalledInterpreter) {
     unsetenv("COMSPEC");
-    RunThroughInterpreter("DEL abc.HOF", "");
+    RunShellCommand("DEL abc.HOF");
     ASSERT_EQ(testdouble::Runs().size(), 1u);
     EXPECT_EQ(fs::path(testdouble::Runs()[0].Path).filename(), "COMMAND.COM");
 }
