@@ -43,7 +43,9 @@ void ConvertArchive(TextRef archiveName) {
     if (!RanWell(unpacking) || !FileExists(base, ".FWY") || !ArcUnpackedWell(archiveName))
         StopWithReport(UnpackFailed);
 
-    RunThroughInterpreter("DEL ", archiveName);
+    Text<24> command{};
+    Assemble(command, "DEL ", archiveName);
+    RunShellCommand(command);
 
     // NAME.ARC is gone, so NAME.* takes only the unpacked files.
     Assemble(arguments, " -a ", base, " ");

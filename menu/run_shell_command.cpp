@@ -30,9 +30,10 @@ int16_t RunShellCommand(TextRef commandLine) {
 void DeleteCourseFiles(TextRef baseName) {
     const char* const extensions[] = {".FWY", ".HOF"};
     for (const char* extension : extensions) {
-        Text<12> file{};
-        Assign(file, baseName);
-        Append(file, extension);
-        RunThroughInterpreter("DEL ", file);
+        Text<16> command{};
+        Assign(command, "DEL ");
+        Append(command, baseName);
+        Append(command, extension);
+        RunShellCommand(command);
     }
 }
