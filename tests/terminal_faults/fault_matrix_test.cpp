@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "fault_world.h"
 
@@ -101,6 +102,22 @@ void AbbeyBesidePackedBirch(World& w) {
     Course(w, "ABBEY");
     Course(w, "BIRCH");
     w.PackedCourse("BIRCH");
+}
+
+// abbey's archive made of `members`, beside birch in its archive: picking
+// abbey is refused, and its archive stays byte for byte.
+void AbbeyArchiveRefused(World& w, const std::map<std::string, std::string>& members) {
+    Course(w, "BIRCH");
+    w.PackedCourse("BIRCH");
+    w.Zip("ABBEY.ZIP", members);
+    std::string abbey = w.Sha256Of("ABBEY.ZIP");
+    w.Game();
+    auto s = Picked(w, "abbey");
+    WaitAndDismiss(*s, CouldNotUnpack("abbey"));
+    Quit(*s);
+    EXPECT_EQ(w.Sha256Of("ABBEY.ZIP"), abbey);
+    EXPECT_EQ(w.Dir.Files(), (std::vector<std::string>{"ABBEY.ZIP", "BIRCH.ZIP"}));
+    w.ExpectEveryCourse();
 }
 
 // abbey played once with the real game, which records one round.
@@ -299,33 +316,13 @@ const Cell Cells[] = {
      }},
     {"MembersNamedAlikeInAnyCaseAreRefused",
      [](World& w) {
-         Course(w, "BIRCH");
-         w.PackedCourse("BIRCH");
-         w.Zip("ABBEY.ZIP", {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", FirstHall}, {"abbey.hof", "HOF 1\nOther 5\n"}});
-         std::string abbey = w.Sha256Of("ABBEY.ZIP");
-         w.Game();
-         auto s = Picked(w, "abbey");
-         WaitAndDismiss(*s, CouldNotUnpack("abbey"));
-         Quit(*s);
-         EXPECT_EQ(w.Sha256Of("ABBEY.ZIP"), abbey);
-         EXPECT_EQ(w.Dir.Files(), (std::vector<std::string>{"ABBEY.ZIP", "BIRCH.ZIP"}));
-         w.ExpectEveryCourse();
+         AbbeyArchiveRefused(w, {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", FirstHall}, {"abbey.hof", "HOF 1\nOther 5\n"}});
          w.RecoverAndExpect();
      }},
     {"ExpansionBeyondTheLimitIsRefused",
      [](World& w) {
-         Course(w, "BIRCH");
-         w.PackedCourse("BIRCH");
          // 100 MiB of zeros packs into about 100 KB.
-         w.Zip("ABBEY.ZIP", {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", std::string(100 << 20, '\0')}});
-         std::string abbey = w.Sha256Of("ABBEY.ZIP");
-         w.Game();
-         auto s = Picked(w, "abbey");
-         WaitAndDismiss(*s, CouldNotUnpack("abbey"));
-         Quit(*s);
-         EXPECT_EQ(w.Sha256Of("ABBEY.ZIP"), abbey);
-         EXPECT_EQ(w.Dir.Files(), (std::vector<std::string>{"ABBEY.ZIP", "BIRCH.ZIP"}));
-         w.ExpectEveryCourse();
+         AbbeyArchiveRefused(w, {{"ABBEY.FWY", CourseText("ABBEY")}, {"ABBEY.HOF", std::string(100 << 20, '\0')}});
      }},
     {"NoFalseAlarmAfterARoundGivenUp",
      [](World& w) {
