@@ -31,13 +31,8 @@ void WriteFile(const std::string& path, const std::string& content) {
 
 // The name in the directory equal to the given one regardless of case.
 std::string Find(const play::CourseDirectory& dir, const std::string& name) {
-    for (const std::string& file : dir.Files()) {
-        if (file.size() != name.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < name.size() && same; ++i)
-            same = std::toupper(static_cast<unsigned char>(file[i])) == std::toupper(static_cast<unsigned char>(name[i]));
-        if (same) return file;
-    }
+    for (const std::string& file : dir.Files())
+        if (testsupport::SameName(file, name)) return file;
     return {};
 }
 
@@ -138,10 +133,7 @@ std::string World::Effective(const std::string& base, const std::string& extensi
     std::string zip = Find(Dir, base + ".ZIP");
     if (!zip.empty()) {
         for (const std::string& entry : play::ZipEntries(Dir / zip)) {
-            if (entry.size() == member.size() &&
-                std::equal(entry.begin(), entry.end(), member.begin(), [](char a, char b) {
-                    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-                })) {
+            if (testsupport::SameName(entry, member)) {
                 std::string copy = expectedDir_ + "/member";
                 WriteFile(copy, play::ZipMember(Dir / zip, entry));
                 return "zip " + Sha256(copy);
