@@ -241,11 +241,13 @@ ScreenPredicate RowStartsWith(int y, const std::string& text) {
 }
 
 ScreenPredicate ScreenContains(const std::string& text) {
-    return [=](const Screen& s) {
-        for (int y = 1; y <= s.height; ++y)
-            if (s.Row(y).find(text) != std::string::npos) return true;
-        return false;
-    };
+    return [=](const Screen& s) { return RowWith(s, text) != 0; };
+}
+
+int RowWith(const Screen& screen, const std::string& text) {
+    for (int y = 1; y <= screen.height; ++y)
+        if (screen.Row(y).find(text) != std::string::npos) return y;
+    return 0;
 }
 
 }  // namespace fwy::term

@@ -167,6 +167,8 @@ using ScreenPredicate = std::function<bool(const Screen&)>;
 ScreenPredicate RowContains(int y, const std::string& text);
 ScreenPredicate RowStartsWith(int y, const std::string& text);
 ScreenPredicate ScreenContains(const std::string& text);
+// The first row (from 1) whose text holds `text`, or 0.
+int RowWith(const Screen& screen, const std::string& text);
 
 // One read or write of the traced program on the terminal.
 struct TerminalIo {

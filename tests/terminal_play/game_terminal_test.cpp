@@ -32,18 +32,7 @@ std::string LastLine(const Screen& s) {
     return {};
 }
 
-bool Shows(const Screen& s, const std::string& text) {
-    for (int y = 1; y <= 25; ++y)
-        if (s.Row(y).find(text) != std::string::npos) return true;
-    return false;
-}
-
-// The row of the screen that holds text, or 0.
-int RowOf(const Screen& s, const std::string& text) {
-    for (int y = 1; y <= 25; ++y)
-        if (s.Row(y).find(text) != std::string::npos) return y;
-    return 0;
-}
+bool Shows(const Screen& s, const std::string& text) { return RowWith(s, text) != 0; }
 
 // Putts, one stroke at a time, until the hole ends and the round with it
 // (the course has one hole; at most 10 strokes are played).
@@ -83,15 +72,15 @@ TEST(GameOnATerminal, ARoundEndsWithItsResultAndTheHallShownUntilAKey) {
     ASSERT_TRUE(session.WaitFor([](const Screen& s) {
         return LastLine(s).find("Your name [Player]: Bob the Builder of ") != std::string::npos;
     })) << session.LastScreen().Dump();
-    EXPECT_EQ(session.LastScreen().TrimmedRow(RowOf(session.LastScreen(), "Your name")),
+    EXPECT_EQ(session.LastScreen().TrimmedRow(RowWith(session.LastScreen(), "Your name")),
               "A place in the Hall of Fame! Your name [Player]: Bob the Builder of");
     session.SendKeys({"Enter"});
 
     ASSERT_TRUE(session.WaitFor([](const Screen& s) { return LastLine(s).rfind(PressAnyKey, 0) == 0; }))
         << session.LastScreen().Dump();
     const Screen& s = session.LastScreen();
-    int round = RowOf(s, "Round: "), hall = RowOf(s, "Hall of Fame"), entry = RowOf(s, "> 1. ");
-    int prompt = RowOf(s, PressAnyKey);
+    int round = RowWith(s, "Round: "), hall = RowWith(s, "Hall of Fame"), entry = RowWith(s, "> 1. ");
+    int prompt = RowWith(s, PressAnyKey);
     EXPECT_TRUE(round > 0 && round < hall && hall < entry && entry < prompt) << s.Dump();
     EXPECT_EQ(s.TrimmedRow(entry).substr(s.TrimmedRow(entry).size() - 20), "  Bob the Builder of") << s.Dump();
     EXPECT_NE(dir.Read("LINKS.HOF").find(" Bob the Builder of\n"), std::string::npos) << dir.Read("LINKS.HOF");
@@ -111,8 +100,8 @@ TEST(GameOnATerminal, ARoundGivenUpShowsTheHallUntilAKey) {
     ASSERT_TRUE(session.WaitFor([](const Screen& s) { return LastLine(s).rfind(PressAnyKey, 0) == 0; }))
         << session.LastScreen().Dump();
     const Screen& s = session.LastScreen();
-    int given_up = RowOf(s, "Round given up; no score recorded."), hall = RowOf(s, "Hall of Fame");
-    int entry = RowOf(s, "  1.  71  1999-04-01  Arnie");
+    int given_up = RowWith(s, "Round given up; no score recorded."), hall = RowWith(s, "Hall of Fame");
+    int entry = RowWith(s, "  1.  71  1999-04-01  Arnie");
     EXPECT_TRUE(given_up > 0 && given_up < hall && hall < entry) << s.Dump();
     ASSERT_NO_FATAL_FAILURE(PressAKeyAndExpectTheEnd(session, 0));
     EXPECT_EQ(dir.Read("LINKS.HOF"), "HOF 1\n71 1999-04-01 Arnie\n");
@@ -127,7 +116,7 @@ TEST(GameOnATerminal, AnErrorMessageStaysUntilAKey) {
     TmuxSession session(GameOptions(dir));
     ASSERT_TRUE(session.WaitFor([](const Screen& s) { return LastLine(s).rfind(PressAnyKey, 0) == 0; }))
         << session.LastScreen().Dump();
-    EXPECT_NE(RowOf(session.LastScreen(), "GOLF: LINKS.FWY is damaged: line "), 0) << session.LastScreen().Dump();
+    EXPECT_NE(RowWith(session.LastScreen(), "GOLF: LINKS.FWY is damaged: line "), 0) << session.LastScreen().Dump();
     ASSERT_NO_FATAL_FAILURE(PressAKeyAndExpectTheEnd(session, 2));
     EXPECT_FALSE(dir.Has("LINKS.HOF"));
 }
@@ -154,7 +143,7 @@ TEST(GameOnATerminal, CtrlZThenFgWritesThePromptAgain) {
     const std::string prompt = "Stroke 1, on the tee, 100 yards to the pin. Club? ";
     ASSERT_TRUE(session.WaitFor([&](const Screen& s) { return LastLine(s).rfind(prompt, 0) == 0; }))
         << session.LastScreen().Dump();
-    int first = RowOf(session.LastScreen(), prompt);
+    int first = RowWith(session.LastScreen(), prompt);
     session.SendKeys({"C-z"});
     auto modes = session.WaitForStopped();
     ASSERT_TRUE(modes);

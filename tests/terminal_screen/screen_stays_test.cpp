@@ -17,18 +17,6 @@ using namespace fwy::term;
 using play::CourseDirectory;
 using play::ScriptDirectory;
 
-// The first row (from 1) whose text holds `text`, or 0.
-int RowWith(const Screen& screen, const std::string& text) {
-    for (int y = 1; y <= screen.height; ++y)
-        if (screen.Row(y).find(text) != std::string::npos) return y;
-    return 0;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A tool that fails with a message: the notice on row 25 comes under it,
 // and the message stays above.
 TEST(ScreenStays, TheNoticeComesUnderTheFailingToolsMessage) {
@@ -210,7 +198,7 @@ TEST(ScreenStays, ALongDirectoryReadShowsReading) {
 TEST(ScreenStays, ASigtermDuringTheGameGoesToTheGame) {
     CourseDirectory dir;
     dir.WriteArchive("ABBEY");
-    const std::string archive = ReadFile(dir / "ABBEY.ZIP");
+    const std::string archive = dir.Read("ABBEY.ZIP");
     ScriptDirectory scripts;
     const std::string mark = scripts.Path() + "/got-term";
     scripts.Write("GOLF.EXE", "trap 'echo term > \"" + mark + "\"; exit 143' TERM\n"
@@ -228,7 +216,7 @@ TEST(ScreenStays, ASigtermDuringTheGameGoesToTheGame) {
     EXPECT_TRUE(std::filesystem::exists(mark)) << "the game was not told";
     EXPECT_EQ(session.SignalProcess("GOLF.EXE", 0), 0) << "the game is still running";
     EXPECT_EQ(dir.Files(), (std::vector<std::string>{"ABBEY.FWY", "ABBEY.HOF", "ABBEY.ZIP"}));
-    EXPECT_EQ(ReadFile(dir / "ABBEY.ZIP"), archive);
+    EXPECT_EQ(dir.Read("ABBEY.ZIP"), archive);
 }
 
 }  // namespace
