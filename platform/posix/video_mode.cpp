@@ -1,6 +1,8 @@
 // Video mode from NO_COLOR and the terminal's terminfo entry.
 #include "platform/posix/video_mode.h"
 
+#include "platform/posix/presenter.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,16 +199,9 @@ namespace {
 // terminal. False when the process cannot be read.
 bool ReadStat(long pid, char* name, size_t nameRoom, long& parent, long& tty) {
     // "/proc/" pid "/stat", without the formatted output of the C library
-    // (whose code would stay in memory for one use).
+    // (whose code would stay in memory for one use). Process ids fit an int.
     char path[40] = "/proc/";
-    size_t at = 6;
-    char digits[24];
-    size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + pid % 10);
-        pid /= 10;
-    } while (pid > 0);
-    while (count > 0) path[at++] = digits[--count];
+    size_t at = 6 + FormatDecimal(path + 6, static_cast<int>(pid));
     std::memcpy(path + at, "/stat", 6);
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
