@@ -117,6 +117,16 @@ void Append(std::string& entries, std::string_view cp437, std::string_view disk)
     }
 }
 
+// The entry at `at`: its code page 437 name and its name on disk; answers
+// where the next entry starts.
+size_t EntryAt(const std::string& entries, size_t at, std::string_view& name, std::string_view& disk) {
+    size_t nameLength = static_cast<unsigned char>(entries[at]);
+    name = std::string_view(entries.data() + at + 1, nameLength);
+    size_t diskLength = static_cast<unsigned char>(entries[at + 1 + nameLength]);
+    disk = diskLength == 0 ? name : std::string_view(entries.data() + at + 2 + nameLength, diskLength);
+    return at + 2 + nameLength + diskLength;
+}
+
 long long previousReadNs = 0;  // how long the last read of a listing kept took
 
 long long TickNs() {
@@ -148,7 +158,7 @@ void WaitUntilPast(const struct timespec& time) {
 
 // The whole directory read now, or null when it cannot be opened; `keep`
 // when it is to serve later searches.
-std::shared_ptr<const Listing> ReadListing(const std::string& directory, bool keep = true) {
+std::shared_ptr<const Listing> ReadListing(const std::string& directory, bool keep) {
     auto listing = std::make_shared<Listing>();
     listing->Directory = directory;
     listing->Session = session;
@@ -248,6 +258,15 @@ bool RegularFile(const std::string& directory, std::string_view disk, time_t& mo
     return true;
 }
 
+// The kept listing while it is valid for the directory, else one read now
+// (and kept when `keep`); null when the directory cannot be opened.
+std::shared_ptr<const Listing> ListingOf(const std::string& directory, bool keep) {
+    if (kept && StillValid(*kept, directory)) return kept;
+    std::shared_ptr<const Listing> listing = ReadListing(directory, keep);
+    if (keep) kept = listing;
+    return listing;
+}
+
 // The next match of the listing that is still a regular file.
 bool NextListed(Search& search, std::string& cp437, time_t& modified) {
     const std::string& entries = search.Names->Entries;
@@ -256,12 +275,8 @@ bool NextListed(Search& search, std::string& cp437, time_t& modified) {
         // Matches that are links or of unknown type are each looked up: a
         // long run of them is a long search too.
         if (readProgress && (++count & 1023) == 0) readProgress();
-        size_t at = search.Position;
-        size_t nameLength = static_cast<unsigned char>(entries[at]);
-        std::string_view name(entries.data() + at + 1, nameLength);
-        size_t diskLength = static_cast<unsigned char>(entries[at + 1 + nameLength]);
-        std::string_view disk = diskLength == 0 ? name : std::string_view(entries.data() + at + 2 + nameLength, diskLength);
-        search.Position = at + 2 + nameLength + diskLength;
+        std::string_view name, disk;
+        search.Position = EntryAt(entries, search.Position, name, disk);
         if (dosnames::Matches(search.Pattern, name) && RegularFile(search.Directory, disk, modified)) {
             cp437.assign(name);
             return true;
@@ -296,20 +311,13 @@ int16_t Next(Search& search, SearchRecord& record) {
 }  // namespace
 
 std::vector<std::string> NamesRegardlessOfCase(const std::string& directory, std::string_view name, bool keep) {
-    std::shared_ptr<const Listing> listing = kept;
-    if (!listing || !StillValid(*listing, directory)) {
-        listing = ReadListing(directory, keep);
-        if (keep) kept = listing;
-    }
+    std::shared_ptr<const Listing> listing = ListingOf(directory, keep);
     std::vector<std::string> names;
     if (!listing) return names;
     const std::string& entries = listing->Entries;
+    std::string_view cp437, disk;
     for (size_t at = 0; at < entries.size();) {
-        size_t nameLength = static_cast<unsigned char>(entries[at]);
-        size_t diskLength = static_cast<unsigned char>(entries[at + 1 + nameLength]);
-        std::string_view disk = diskLength == 0 ? std::string_view(entries.data() + at + 1, nameLength)
-                                                : std::string_view(entries.data() + at + 2 + nameLength, diskLength);
-        at += 2 + nameLength + diskLength;
+        at = EntryAt(entries, at, cp437, disk);
         // Most names differ in length: only those of the same are compared.
         if (disk.size() == name.size() && dosnames::SameName(disk, name)) names.emplace_back(disk);
     }
@@ -367,15 +375,12 @@ int16_t FindFirstFile(TextRef pattern, uint8_t /*attributes*/, SearchRecord& rec
             if (RegularFile(directory, form, modified)) return Next(search, record);
         search.Candidates.clear();
     }
-    if (!kept || !StillValid(*kept, directory)) {
-        kept = ReadListing(directory);
-        if (!kept) {
-            Close(search);
-            record.Handle = -1;
-            return PathNotFound;
-        }
+    search.Names = ListingOf(directory, true);
+    if (!search.Names) {
+        Close(search);
+        record.Handle = -1;
+        return PathNotFound;
     }
-    search.Names = kept;
     search.Position = 0;
     return Next(search, record);
 }
