@@ -341,15 +341,10 @@ struct Painter {
     }
 
     // Erases from (row, x) to the end of the row (EL) or of the screen (ED)
-    // in pen.
+    // in pen (one an erase can give): the pen of a blank.
     void Erase(int row, int x, const Pen& pen, const char* sequence) {
         MoveTo(row, x);
-        Pen keep = pen;
-        if (D.PenKnown && Erasable(D.Current)) {
-            keep.Foreground = D.Current.Foreground;
-            keep.Bold = D.Current.Bold;
-        }
-        SetPen(keep);
+        SetPenFor(' ', pen);
         Out.Append(sequence);
     }
 
