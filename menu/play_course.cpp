@@ -5,7 +5,7 @@
 #include "menu/tools.h"
 #include "outside/course_check.h"
 #include "outside/run_shell_command.h"
-#include "outside/same_dos_name.h"
+#include "platform/name_rules.h"
 #include "platform/platform.h"
 
 namespace {
@@ -20,7 +20,7 @@ void CouldNotPack(TextRef course) {
 Text<12> CourseFile(TextRef course, TextRef extension) {
     Text<12> name{};
     Assemble(name, course, extension);
-    for (uint16_t i = 0; i < name.Length; ++i) name.Chars[i] = UpperLetter(name.Chars[i]);
+    for (uint16_t i = 0; i < name.Length; ++i) name.Chars[i] = namerules::UpperAscii(name.Chars[i]);
     return name;
 }
 

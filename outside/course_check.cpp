@@ -4,7 +4,7 @@
 #include "archive/zip_directory.h"
 #include "outside/file_digest.h"
 #include "outside/read_at.h"
-#include "outside/same_dos_name.h"
+#include "platform/name_rules.h"
 #include "platform/platform.h"
 
 namespace {
@@ -76,7 +76,7 @@ bool NamedBefore(const ArchiveReader& archive, const ArcHeader& member, uint16_t
     for (uint16_t i = 0; i < index; ++i) {
         // It read before: a change underneath is no match.
         if (NextArcHeader(walk, earlier) != ArcStep::Member) return true;
-        if (earlier.Name.Length == member.Name.Length && SameDosName(earlier.Name.Chars, member.Name)) return true;
+        if (namerules::SameName(earlier.Name, member.Name)) return true;
     }
     return false;
 }
@@ -126,10 +126,9 @@ bool CourseFile(TextRef name, TextRef base, bool& own, bool& fwy) {
     uint16_t dot = 0;
     while (dot < name.Length && name.Chars[dot] != '.') ++dot;
     TextRef extension(name.Chars + dot, static_cast<uint16_t>(name.Length - dot));
-    if (extension.Length != 4) return false;
-    fwy = SameDosName(extension.Chars, ".FWY");
-    if (!fwy && !SameDosName(extension.Chars, ".HOF")) return false;
-    own = dot == base.Length && SameDosName(name.Chars, base);
+    fwy = namerules::SameName(extension, ".FWY");
+    if (!fwy && !namerules::SameName(extension, ".HOF")) return false;
+    own = namerules::SameName(TextRef(name.Chars, dot), base);
     return true;
 }
 

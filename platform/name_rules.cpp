@@ -52,13 +52,6 @@ bool MatchField(const uint8_t* pattern, TextRef field, uint16_t width) {
 
 }  // namespace
 
-bool SameName(TextRef a, TextRef b) {
-    if (a.Length != b.Length) return false;
-    for (uint16_t i = 0; i < a.Length; ++i)
-        if (UpperAscii(a.Chars[i]) != UpperAscii(b.Chars[i])) return false;
-    return true;
-}
-
 bool IsNameChar(uint8_t c) { return nameChars.Allowed[c]; }
 
 bool IsDosName(TextRef name) {

@@ -1,7 +1,8 @@
 // DOS rules for file names, on names in code page 437: valid 8.3 names,
 // wildcard patterns matched as DOS matches them, and names equal
 // regardless of case. Freestanding: the Linux platform's directory
-// searches and the stand-in tools on Linux and on DOS share them.
+// searches, the content checks and the stand-in tools on Linux and on DOS
+// share them.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,12 @@ namespace namerules {
 inline uint8_t UpperAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 
 // Names compared regardless of case (ASCII letters).
-bool SameName(TextRef a, TextRef b);
+inline bool SameName(TextRef a, TextRef b) {
+    if (a.Length != b.Length) return false;
+    for (uint16_t i = 0; i < a.Length; ++i)
+        if (UpperAscii(a.Chars[i]) != UpperAscii(b.Chars[i])) return false;
+    return true;
+}
 
 // A character DOS allows in a name: not a control code, the blank or 7Fh,
 // none of "*+,./:;<=>?[\]| and the double quote; every code from 80h on
