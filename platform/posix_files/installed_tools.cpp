@@ -19,7 +19,11 @@
 
 namespace posixfiles {
 
-std::string ProgramDirectory() {
+namespace {
+
+// The running program's folder, read once: every tool look-up and run asks
+// for it, and the program's own file does not move under a running menu.
+std::string ReadProgramDirectory() {
     char buffer[4096];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return ".";
@@ -28,9 +32,17 @@ std::string ProgramDirectory() {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-std::string InstalledToolsDirectory() {
-    std::filesystem::path folder = std::filesystem::path(ProgramDirectory()) / FWY_INSTALLED_TOOLS;
-    return folder.lexically_normal().string();
+}  // namespace
+
+const std::string& ProgramDirectory() {
+    static const std::string directory = ReadProgramDirectory();
+    return directory;
+}
+
+const std::string& InstalledToolsDirectory() {
+    static const std::string folder =
+        (std::filesystem::path(ProgramDirectory()) / FWY_INSTALLED_TOOLS).lexically_normal().string();
+    return folder;
 }
 
 std::string DefaultInterpreter() {

@@ -6,12 +6,12 @@
 
 namespace posixfiles {
 
-// The folder of the running program's file.
-std::string ProgramDirectory();
+// The folder of the running program's file, read once a run.
+const std::string& ProgramDirectory();
 
 // The folder the stand-in tools are installed in, found from the program's
 // own folder; it does not exist in the build tree.
-std::string InstalledToolsDirectory();
+const std::string& InstalledToolsDirectory();
 
 // The command interpreter COMSPEC names when it is not set: COMMAND.COM
 // of the installed tools' folder, or, when that holds none (the build
