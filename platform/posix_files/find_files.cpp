@@ -63,8 +63,9 @@ constexpr size_t MostKinds = 64;
 constexpr size_t MostUnseenKinds = 64;
 
 // What the kernel tells of a directory's names since a read began: every
-// entry created, removed or renamed there, and the directory's own end or
-// move. Closed with the last listing that uses it.
+// entry created, removed or renamed there, every file written or given
+// other times there, and the directory's own end or move. Closed with the
+// last listing that uses it.
 struct ChangeWatch {
     int Fd;
     explicit ChangeWatch(int fd) : Fd(fd) {}
@@ -94,6 +95,12 @@ struct Listing {
     uint32_t Session = 0;        // the session it was read in (below)
     bool Utf8 = false;           // the names were decoded from UTF-8
     std::shared_ptr<ChangeWatch> Watch;  // the changes since the read began, where the kernel tells them
+    // Under a watch, the modification times of the listed files that a
+    // search has looked up, by name on disk: files of one name only (a
+    // link's target, or a file's other name, is changed without a word to
+    // this directory's watch), each forgotten when the watch tells of a
+    // change to it.
+    mutable std::map<std::string, time_t, std::less<>> Times;
 };
 
 std::shared_ptr<const Listing> kept;
@@ -398,7 +405,8 @@ int WatchChanges(const std::string& directory) {
     if (!useWatches) return -1;
     int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) return -1;
-    const uint32_t changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+    const uint32_t changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
+                             IN_MODIFY | IN_ATTRIB;
     if (inotify_add_watch(fd, directory.c_str(), changes | IN_ONLYDIR) < 0) {
         close(fd);
         return -1;
@@ -539,10 +547,30 @@ bool RegularFile(const std::string& directory, std::string_view disk, time_t& mo
     return true;
 }
 
-// The names the watch has told of since it was last asked, each once;
-// false when it can no longer tell (its queue ran over, the directory
-// went or moved).
-bool TakeChanges(const ChangeWatch& watch, std::vector<std::string>& touched) {
+// The time of a listed file under a watch: a file of one name is looked
+// up once and then known until the watch tells of a change to it.
+bool ListedRegularFile(const Listing& listing, std::string_view disk, time_t& modified) {
+    if (!listing.Watch) return RegularFile(listing.Directory, disk, modified);
+    if (auto known = listing.Times.find(disk); known != listing.Times.end()) {
+        modified = known->second;
+        return true;
+    }
+    struct stat st {};
+    const std::string path = PathOf(listing.Directory, disk);
+    if (lstat(path.c_str(), &st) != 0) return false;
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && stat(path.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) return false;
+    modified = st.st_mtime;
+    if (!link && st.st_nlink == 1) listing.Times.emplace(disk, modified);
+    return true;
+}
+
+// The names the watch has told of since it was last asked, each once:
+// those created, removed or renamed in `touched`, those written or given
+// other times in `changed`; false when it can no longer tell (its queue
+// ran over, the directory went or moved).
+bool TakeChanges(const ChangeWatch& watch, std::vector<std::string>& touched, std::vector<std::string>& changed) {
     alignas(struct inotify_event) static char events[16 * 1024];
     for (;;) {
         ssize_t got = read(watch.Fd, events, sizeof events);
@@ -555,7 +583,7 @@ bool TakeChanges(const ChangeWatch& watch, std::vector<std::string>& touched) {
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
             if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) return false;
-            if (event->len > 0) touched.emplace_back(event->name);
+            if (event->len > 0) (event->mask & (IN_MODIFY | IN_ATTRIB) ? changed : touched).emplace_back(event->name);
             at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
         }
     }
@@ -587,6 +615,7 @@ std::shared_ptr<const Listing> Updated(const Listing& listing, const std::vector
     std::string cp437;
     for (const std::string& name : touched) {
         RemoveName(*now, name);
+        now->Times.erase(name);
         if (!DosNameOf(name, cp437)) {
             if (MayBeCounted(name)) now->UnseenStale = true;
             continue;
@@ -607,11 +636,12 @@ std::shared_ptr<const Listing> KeptListing(const std::string& directory) {
     if (!kept->Watch) return StillValid(*kept, directory) ? kept : nullptr;
     struct stat st {};
     if (!SameDirectory(*kept, directory, st)) return nullptr;
-    std::vector<std::string> touched;
-    if (!TakeChanges(*kept->Watch, touched)) {
+    std::vector<std::string> touched, changed;
+    if (!TakeChanges(*kept->Watch, touched, changed)) {
         kept.reset();
         return nullptr;
     }
+    for (const std::string& name : changed) kept->Times.erase(name);
     if (!touched.empty()) kept = Updated(*kept, touched);
     return kept;
 }
@@ -626,7 +656,7 @@ bool NextListed(Search& search, std::string& cp437, time_t& modified) {
         if (readProgress && (++count & 1023) == 0) readProgress();
         std::string_view name, disk;
         search.Position = EntryAt(entries, search.Position, name, disk);
-        if (dosnames::Matches(search.Pattern, name) && RegularFile(search.Directory, disk, modified)) {
+        if (dosnames::Matches(search.Pattern, name) && ListedRegularFile(*search.Names, disk, modified)) {
             cp437.assign(name);
             return true;
         }

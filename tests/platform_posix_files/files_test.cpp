@@ -225,6 +225,58 @@ TEST(Files, AWatchedListingFollowsEveryChangeWithoutARead) {
     SetDirectoryReadProgress(nullptr);
 }
 
+// A watched listing keeps the times its searches looked up: each change
+// of a file's time is seen by the next search however it was made, through
+// the file's name, an open file, a link's target or a file's other name.
+TEST(Files, AWatchedListingSeesEveryChangeOfAFilesTime) {
+    TempDir dir;
+    setenv("TZ", "UTC", 1);
+    tzset();
+    std::filesystem::create_directory("elsewhere");
+    for (const char* name : {"ONE.ZIP", "elsewhere/target", "elsewhere/other"}) TempDir::Write(name);
+    std::filesystem::create_symlink("elsewhere/target", "LINK.ZIP");
+    std::filesystem::create_hard_link("elsewhere/other", "TWIN.ZIP");
+    auto minuteOf = [](const char* name) {
+        SearchRecord record;
+        int minute = -1;  // the year and the minute of its time
+        for (int16_t status = FindFirstFile("*.ZIP", ArchiveAttribute, record); status == 0;
+             status = FindNextFile(record)) {
+            FileTime time;
+            DecodeFileTime(record.Time, time);
+            if (Str(record.Name) == name) minute = time.Year * 100 + time.Minute;
+        }
+        return minute;
+    };
+    auto dated = [](const char* path, int minute) {
+        struct utimbuf times {605110000 + minute * 60, 605110000 + minute * 60};
+        ASSERT_EQ(utime(path, &times), 0);
+    };
+    dated("ONE.ZIP", 0);
+    dated("elsewhere/target", 0);
+    dated("elsewhere/other", 0);
+    for (const char* name : {"ONE.ZIP", "LINK.ZIP", "TWIN.ZIP"}) EXPECT_EQ(minuteOf(name), 198906) << name;
+    SetDirectoryReadProgress(CountRead);
+    reads = 0;
+    struct Step {
+        const char* Name;
+        void (*Change)();
+        int Minute;
+    } steps[] = {
+        {"ONE.ZIP", [] { struct utimbuf t {605110600, 605110600}; utime("ONE.ZIP", &t); }, 198916},
+        {"ONE.ZIP", [] { TempDir::Write("ONE.ZIP"); }, -1},  // written now
+        {"LINK.ZIP", [] { struct utimbuf t {605110660, 605110660}; utime("elsewhere/target", &t); }, 198917},
+        {"TWIN.ZIP", [] { struct utimbuf t {605110720, 605110720}; utime("elsewhere/other", &t); }, 198918},
+    };
+    for (const Step& step : steps) {
+        step.Change();
+        const int minute = minuteOf(step.Name);
+        if (step.Minute >= 0) EXPECT_EQ(minute, step.Minute) << step.Name;
+        else EXPECT_GT(minute, 200000) << step.Name;
+    }
+    EXPECT_EQ(reads, 0);
+    SetDirectoryReadProgress(nullptr);
+}
+
 // A directory with more names than a listing keeps: every search still
 // finds every match, matched as the directory is read; the listing keeps
 // the names of the extensions that fit and leaves out the one with most,
