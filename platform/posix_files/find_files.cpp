@@ -63,11 +63,16 @@ constexpr size_t MostKinds = 64;
 constexpr size_t MostUnseenKinds = 64;
 
 // What the kernel tells of a directory's names since a read began: every
-// entry created, removed or renamed there, every file written or given
-// other times there, and the directory's own end or move. Closed with the
-// last listing that uses it.
+// entry created, removed or renamed there, and the directory's own end or
+// move; from the first time a search of a later session (below) asks for
+// a listed file's time, also every file written or given other times
+// there (a watch of those marks each of the directory's entries the kernel
+// holds, some 9 ms among 100,000 files, which the start need not wait
+// for). Closed with the last listing that uses it.
 struct ChangeWatch {
     int Fd;
+    int Directory = -1;  // the watch of the directory on Fd
+    int8_t Times = -1;   // files' changes told: 1 yes, 0 not to be had, -1 not asked yet
     explicit ChangeWatch(int fd) : Fd(fd) {}
     ChangeWatch(const ChangeWatch&) = delete;
     ChangeWatch& operator=(const ChangeWatch&) = delete;
@@ -399,15 +404,16 @@ long long NowNs() {
     return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-// The changes to come among the directory's names, told by the kernel;
-// -1 where it cannot tell them (no inotify, or none left to this user).
-int WatchChanges(const std::string& directory) {
+// The changes to come among the directory's names, told by the kernel
+// through the descriptor answered, `wd` the directory's watch on it; -1
+// where it cannot tell them (no inotify, or none left to this user).
+int WatchChanges(const std::string& directory, int& wd) {
     if (!useWatches) return -1;
     int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) return -1;
-    const uint32_t changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
-                             IN_MODIFY | IN_ATTRIB;
-    if (inotify_add_watch(fd, directory.c_str(), changes | IN_ONLYDIR) < 0) {
+    const uint32_t changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+    wd = inotify_add_watch(fd, directory.c_str(), changes | IN_ONLYDIR);
+    if (wd < 0) {
         close(fd);
         return -1;
     }
@@ -419,7 +425,8 @@ int WatchChanges(const std::string& directory) {
 bool StartRead(DirectoryRead& read, const std::string& directory, bool keep) {
     read.Directory = directory;
     // Watched before it is read: a change while it is read is told too.
-    int watch = keep ? WatchChanges(directory) : -1;
+    int wd = -1;
+    int watch = keep ? WatchChanges(directory, wd) : -1;
     read.Dir = opendir(directory.c_str());
     if (!read.Dir) {
         if (watch >= 0) close(watch);
@@ -432,7 +439,10 @@ bool StartRead(DirectoryRead& read, const std::string& directory, bool keep) {
         listing->Utf8 = dosnames::NamesAreUtf8();
         listing->LocalTimes = KeepsLocalTimes(dirfd(read.Dir));
         // Another machine's changes (a network file system) are not told.
-        if (watch >= 0 && listing->LocalTimes) listing->Watch = std::make_shared<ChangeWatch>(watch);
+        if (watch >= 0 && listing->LocalTimes) {
+            listing->Watch = std::make_shared<ChangeWatch>(watch);
+            listing->Watch->Directory = wd;
+        }
         else if (watch >= 0) close(watch);
         fstat(dirfd(read.Dir), &listing->Stamp);
         clock_gettime(CLOCK_REALTIME_COARSE, &listing->ReadAt);
@@ -547,10 +557,24 @@ bool RegularFile(const std::string& directory, std::string_view disk, time_t& mo
     return true;
 }
 
+// The watch tells of files written or given other times from now on,
+// when the directory it watches is still the one at that path.
+bool WatchTimes(ChangeWatch& watch, const std::string& directory) {
+    if (watch.Times < 0) {
+        int wd = inotify_add_watch(watch.Fd, directory.c_str(), IN_MODIFY | IN_ATTRIB | IN_MASK_ADD | IN_ONLYDIR);
+        watch.Times = wd == watch.Directory ? 1 : 0;
+        if (wd >= 0 && wd != watch.Directory) inotify_rm_watch(watch.Fd, wd);
+    }
+    return watch.Times == 1;
+}
+
 // The time of a listed file under a watch: a file of one name is looked
-// up once and then known until the watch tells of a change to it.
+// up once and then known until the watch tells of a change to it. The
+// searches of the read's own session (a start's) look each file up.
 bool ListedRegularFile(const Listing& listing, std::string_view disk, time_t& modified) {
-    if (!listing.Watch) return RegularFile(listing.Directory, disk, modified);
+    if (!listing.Watch || (listing.Watch->Times < 0 && listing.Session == session) ||
+        !WatchTimes(*listing.Watch, listing.Directory))
+        return RegularFile(listing.Directory, disk, modified);
     if (auto known = listing.Times.find(disk); known != listing.Times.end()) {
         modified = known->second;
         return true;

@@ -225,9 +225,10 @@ TEST(Files, AWatchedListingFollowsEveryChangeWithoutARead) {
     SetDirectoryReadProgress(nullptr);
 }
 
-// A watched listing keeps the times its searches looked up: each change
-// of a file's time is seen by the next search however it was made, through
-// the file's name, an open file, a link's target or a file's other name.
+// A watched listing keeps the times its searches looked up after its own
+// session: each change of a file's time is seen by the next search however
+// it was made, through the file's name, a link's target or a file's other
+// name.
 TEST(Files, AWatchedListingSeesEveryChangeOfAFilesTime) {
     TempDir dir;
     setenv("TZ", "UTC", 1);
@@ -254,6 +255,8 @@ TEST(Files, AWatchedListingSeesEveryChangeOfAFilesTime) {
     dated("ONE.ZIP", 0);
     dated("elsewhere/target", 0);
     dated("elsewhere/other", 0);
+    for (const char* name : {"ONE.ZIP", "LINK.ZIP", "TWIN.ZIP"}) EXPECT_EQ(minuteOf(name), 198906) << name;
+    ForgetDirectoryListing();  // as a child program or a key does: the times are kept from now on
     for (const char* name : {"ONE.ZIP", "LINK.ZIP", "TWIN.ZIP"}) EXPECT_EQ(minuteOf(name), 198906) << name;
     SetDirectoryReadProgress(CountRead);
     reads = 0;
