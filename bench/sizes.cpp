@@ -40,6 +40,9 @@ std::string Thousands(int n) {
 // again by every search: its time cannot tell a later change).
 void Settle(const std::string& directory) {
     fs::last_write_time(directory, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    // The files just made go to the disk now: a tool's flush during a
+    // cycle would otherwise commit the bench's own writes too.
+    sync();
 }
 
 // One pass of readdir over the whole directory, in this process.
