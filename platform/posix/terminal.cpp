@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -47,6 +48,10 @@ volatile sig_atomic_t repaintPending = 0;
 // WriteAll runs it when the write is done. (Blocking the signals around
 // every write would cost two system calls a present.)
 volatile sig_atomic_t writing = 0;
+// Autowrap off is owed to the terminal: sent with the next bytes written,
+// in the same system call (each write to a terminal costs the kernel a
+// wake-up of its own), since nothing reaches the screen before them.
+volatile sig_atomic_t wrapOffOwed = 0;
 volatile sig_atomic_t deferred = 0;  // a bit for each signal of Handled
 
 int IndexOf(int signal) {
@@ -267,11 +272,13 @@ void EnterProgramMode() {
     }
     givenToChild = 0;
     owned = 1;
-    WriteAll("\x1b[?7l", 5);
+    wrapOffOwed = 1;
 }
 
 void LeaveProgramMode(bool forChild) {
     owned = 0;
+    // Not sent: the terminal still wraps, as it is to now.
+    wrapOffOwed = 0;
     if (modesFd >= 0) tcsetattr(modesFd, TCSADRAIN, &savedModes);
     if (forChild && installed) {
         // The handlers stay; a child starts with each caught signal at its
@@ -300,6 +307,23 @@ void SetChildRunning(bool running) { childRunning = running ? 1 : 0; }
 void WriteAll(const char* bytes, size_t n) {
     writing = 1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (wrapOffOwed) {
+        wrapOffOwed = 0;
+        static const char wrapOff[] = "\x1b[?7l";
+        iovec both[2] = {{const_cast<char*>(wrapOff), 5}, {const_cast<char*>(bytes), n}};
+        ssize_t w;
+        do w = writev(OutputFd, both, 2);
+        while (w < 0 && errno == EINTR);
+        if (w < 5) {
+            // Not even the sequence went (the terminal is full or gone):
+            // the rest as a write of its own.
+            RawWrite(wrapOff + (w > 0 ? w : 0), static_cast<size_t>(5 - (w > 0 ? w : 0)));
+            w = 5;
+        }
+        const size_t sent = static_cast<size_t>(w) - 5;
+        bytes += sent;
+        n -= sent;
+    }
     RawWrite(bytes, n);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     writing = 0;

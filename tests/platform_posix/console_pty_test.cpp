@@ -347,6 +347,12 @@ TEST(ConsoleOnTerminalTest, TheChildGetsTheTerminalAsFoundAndKeysAfterItAreRead)
     probe.Type("x");
     ASSERT_TRUE(probe.UntilKeys(3));
     EXPECT_EQ(probe.Keys()[2], "120");
+    // The screen given to the child wraps (this child writes nothing); the
+    // program's output after it begins by turning autowrap off again.
+    const std::string out = probe.Output();
+    const size_t given = out.find("\x1b[?7h");
+    ASSERT_NE(given, std::string::npos);
+    EXPECT_EQ(out.compare(given + 5, 5, "\x1b[?7l"), 0) << testing::PrintToString(out.substr(given));
     probe.Quit();
 }
 
