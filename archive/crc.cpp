@@ -15,49 +15,7 @@ constexpr uint16_t Crc16Nibbles[16] = {
     0xA001, 0x6C00, 0x7800, 0xB401, 0x5000, 0x9C01, 0x8801, 0x4400,
 };
 
-// The byte-at-a-time table of CRC-32 and seven more, each the one before
-// advanced by a zero byte: table k gives a byte's effect k bytes later.
-struct WideTables {
-    uint32_t Table[8][256];
-};
-
-constexpr WideTables MakeWideTables() {
-    WideTables wide{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t crc = i;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) != 0 ? 0xEDB88320u : 0u);
-        wide.Table[0][i] = crc;
-    }
-    for (int k = 1; k < 8; ++k)
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t before = wide.Table[k - 1][i];
-            wide.Table[k][i] = (before >> 8) ^ wide.Table[0][before & 0xFF];
-        }
-    return wide;
-}
-
-constexpr WideTables Wide = MakeWideTables();
-static_assert(sizeof(Wide) == Crc32WideTableBytes, "eight tables of 256 entries");
-
-uint32_t Word(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 }  // namespace
-
-uint32_t Crc32Wide(uint32_t crc, const uint8_t* bytes, size_t count) {
-    const auto& t = Wide.Table;
-    crc = ~crc;
-    for (; count >= 8; bytes += 8, count -= 8) {
-        uint32_t low = crc ^ Word(bytes);
-        uint32_t high = Word(bytes + 4);
-        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-              t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
-    }
-    for (; count > 0; ++bytes, --count) crc = (crc >> 8) ^ t[0][(crc ^ *bytes) & 0xFF];
-    return ~crc;
-}
 
 uint32_t Crc32(uint32_t crc, const uint8_t* bytes, size_t count) {
     crc = ~crc;

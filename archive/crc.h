@@ -12,11 +12,11 @@
 // value ZIP's headers hold; Crc32(0, "123456789", 9) is CBF43926h.
 uint32_t Crc32(uint32_t crc, const uint8_t* bytes, size_t count);
 
-// The same CRC-32, eight bytes a step through tables of Crc32WideTableBytes
-// (slicing by eight), for a platform with room for them; Crc32 keeps to
-// 64 bytes of table, as the DOS programs must. A program that never calls
-// this one does not link its tables.
-constexpr size_t Crc32WideTableBytes = 8 * 256 * 4;
+// The same CRC-32, several bytes a step through tables of about
+// Crc32WideTableBytes, for a platform with room for them (defined apart,
+// archive/zlib_crc, through zlib's); Crc32 keeps to 64 bytes of table, as
+// the DOS programs must, which never call this one.
+constexpr size_t Crc32WideTableBytes = 9 * 1024;
 uint32_t Crc32Wide(uint32_t crc, const uint8_t* bytes, size_t count);
 
 // CRC-16 (polynomial A001h, reflected, starting at 0), the value ARC's

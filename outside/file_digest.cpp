@@ -6,7 +6,7 @@
 
 namespace {
 
-// CRC-32 by eight bytes a step where the platform has room for its tables.
+// CRC-32 several bytes a step where the platform has room for its tables.
 uint32_t ZipCrc(uint32_t crc, const uint8_t* bytes, size_t count) {
     return ChecksumTableBytes >= Crc32WideTableBytes ? Crc32Wide(crc, bytes, count) : Crc32(crc, bytes, count);
 }

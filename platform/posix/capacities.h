@@ -19,9 +19,9 @@ constexpr uint8_t PathSeparator = '/';
 // 437 characters: never more than its bytes on disk.
 constexpr uint16_t NameCapacity = 255;
 
-// The room for the tables of the checksums: the eight 1 KB tables of
-// CRC-32 by eight bytes at a time (archive/crc.h).
-constexpr uint32_t ChecksumTableBytes = 8192;
+// The room for the tables of the checksums: those of CRC-32 several bytes
+// at a time (archive/crc.h).
+constexpr uint32_t ChecksumTableBytes = 16 * 1024;
 
 // The files a tool keeps open while their writing through to the disk
 // goes on, so that the disk takes them together (PKUNZIP.EXE's members).

@@ -26,7 +26,10 @@ converter_dirs=(screen archive outside converter)
 
 for dir in "${logic_dirs[@]}"; do
   [ -d "$src/$dir" ] || continue
-  hits=$(grep -rnE '^\s*#\s*include\s*<' "$src/$dir" --include='*.h' --include='*.cpp' | grep -vE '<(cstdint|cstddef)>')
+  # archive/zlib_crc is the Linux side of the wide CRC, which no DOS
+  # program builds.
+  hits=$(grep -rnE '^\s*#\s*include\s*<' "$src/$dir" --include='*.h' --include='*.cpp' --exclude-dir=zlib_crc |
+    grep -vE '<(cstdint|cstddef)>')
   if [ -n "$hits" ]; then
     echo "library headers in $dir/:"
     echo "$hits"

@@ -50,7 +50,7 @@ TEST(Crc, PiecesGiveTheWholeValue) {
     EXPECT_EQ(crc16, ziptest::Crc16(data));
 }
 
-// Eight bytes a step gives what one at a time gives, at every length and
+// Several bytes a step gives what one at a time gives, at every length and
 // start (so every tail and alignment), whole and continued.
 TEST(Crc, WideEqualsNarrow) {
     const std::string data = Sample(4096);

@@ -147,7 +147,7 @@ UnpackedOutput output;
 
 bool WriteToFile(void* context, const uint8_t* bytes, uint16_t count) {
     FileSink& s = *static_cast<FileSink*>(context);
-    // Eight bytes a step where the platform has room for the tables.
+    // Several bytes a step where the platform has room for the tables.
     s.Crc = ChecksumTableBytes >= Crc32WideTableBytes ? Crc32Wide(s.Crc, bytes, count) : Crc32(s.Crc, bytes, count);
     s.Error = WriteFile(s.Handle, bytes, count);
     return s.Error == 0;
