@@ -37,9 +37,9 @@ void MakeCourseDirectory(const std::string& archiveSet, const std::string& direc
 // A folder holding GOLF.EXE as a copy of /bin/true: a game that ends at once.
 std::string MakeInstantGame(const Places& places);
 
-// Runs a program (no shell, argv[0] looked up on PATH) in directory with its
-// output to outputFile and errors discarded; waits and answers its exit
-// status (128 + the signal that ended it).
+// Runs a program (no shell, argv[0] looked up on PATH) in directory, its
+// input empty, its output to outputFile and errors discarded; waits and
+// answers its exit status (128 + the signal that ended it).
 int Spawn(const std::string& directory, const std::vector<std::string>& argv, const std::string& outputFile);
 
 // Runs a program (no shell) in directory and waits; answers its exit status.

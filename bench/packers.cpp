@@ -32,24 +32,10 @@ struct Ran {
 // `directory`, its output discarded; it must end with 0.
 Ran RunOnce(const std::string& directory, const std::vector<std::string>& argv, bool flush) {
     if (flush) sync();
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     auto start = Clock::now();
-    pid_t pid;
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    int status = Spawn(directory, argv, "/dev/null");
     Ran ran{std::chrono::duration<double, std::milli>(Clock::now() - start).count()};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(argv[0] + " failed in " + directory);
+    if (status != 0) throw std::runtime_error(argv[0] + " failed in " + directory);
     return ran;
 }
 
