@@ -16,10 +16,9 @@ using ziptest::Archive;
 using ziptest::Bytes;
 using ziptest::Member;
 
-const std::string Course = "FWY 1\nHOLE 3\nT....O\nEND\n";
-const std::string Hall = "HOF 1\nTester 3\n";
-
-Archive Abbey() { return Archive{{{"ABBEY.FWY", Course}, {"ABBEY.HOF", Hall}}}; }
+using ziptest::Abbey;
+using ziptest::Course;
+using ziptest::Hall;
 
 // How a reading ended: OpenZip's refusal, or the walk's last step.
 ZipStep Outcome(const ziptest::Listing& listing) {

@@ -59,6 +59,12 @@ Bytes Build(const Archive& archive);
 size_t DirectoryOffset(const Bytes& zip);
 size_t EndOffset(const Bytes& zip);
 
+// A small course and its hall of fame, and ABBEY.ZIP holding both, the
+// fixture of the readers' and the checks' tests.
+inline const std::string Course = "FWY 1\nHOLE 3\nT....O\nEND\n";
+inline const std::string Hall = "HOF 1\nTester 3\n";
+inline Archive Abbey() { return Archive{{{"ABBEY.FWY", Course}, {"ABBEY.HOF", Hall}}}; }
+
 // CRC-32 and ARC's CRC-16 bit by bit, apart from the product's tables.
 uint32_t Crc32(const std::string& data);
 uint16_t Crc16(const std::string& data);
