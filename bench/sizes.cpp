@@ -80,6 +80,9 @@ void PlayCycles(const ProgramOptions& options, int runs, const CycleFigures& f, 
     auto add = [peer](Figure* figure, double value) {
         if (figure) (peer ? figure->peerSamples : figure->samples).push_back(value);
     };
+    // What the runs before wrote goes to the disk first: the peer flushes
+    // nothing, and our tools' flushes would otherwise commit its writes too.
+    sync();
     Session session(options);
     Require(session->WaitForKeyWait(), options.program + " did not show its list");
     for (int run = 0; run < runs; ++run) {
@@ -199,8 +202,14 @@ std::vector<Figure> MeasureSizes(const Places& places, const SizeOptions& o) {
                         "", {}};
             if (last) peak.target = 2560;
             const Launch atOnce{"", UsualPath({o.instantGame, places.bin}, toolsFirst), true, true};
-            PlayCycles(MenuOptions(places, dir, atOnce), o.runs, {&time, nullptr, &cpu, &peak}, false);
-            if (peer) PlayCycles(PeerOptions(places, dir, atOnce), o.runs, {&time, nullptr, nullptr, nullptr}, true);
+            // Ours and the peer take turns, a third of the runs at a time, so
+            // that a busy spell of the machine falls on both.
+            const int rounds = o.runs >= 9 ? 3 : 1;
+            for (int round = 0; round < rounds; ++round) {
+                const int runs = o.runs / rounds + (round < o.runs % rounds ? 1 : 0);
+                PlayCycles(MenuOptions(places, dir, atOnce), runs, {&time, nullptr, &cpu, &peak}, false);
+                if (peer) PlayCycles(PeerOptions(places, dir, atOnce), runs, {&time, nullptr, nullptr, nullptr}, true);
+            }
             cycleFigures.insert(cycleFigures.end(), {time, cpu});
             if (toolsFirst || last) cycleFigures.push_back(peak);
         }
