@@ -9,23 +9,7 @@
 source "$(dirname "$0")/lib.sh" "$@"
 dos_setup
 fixture=$build/tests/course-zip
-printf 'HOF 1\r\n66 2026-12-24 Player\r\n68 1994-05-02 Arnold\r\n' > "$orig/NEW.HOF"
-echo "a stray" > "$orig/BIRCH.HOF"
-touch -d '1994-05-02 10:20:30' "$orig/ABBEY.FWY"
-
-# pyzip ARCHIVE 'NAME=FILE[:deflate]'...: an archive as Python writes it.
-pyzip() {
-  python3 - "$@" <<'PY'
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[1], 'w') as z:
-    for spec in sys.argv[2:]:
-        name, _, rest = spec.partition('=')
-        path, _, how = rest.partition(':')
-        info = zipfile.ZipInfo(name, (1999, 9, 9, 9, 9, 10))
-        info.compress_type = zipfile.ZIP_DEFLATED if how == 'deflate' else zipfile.ZIP_STORED
-        z.writestr(info, open(path, 'rb').read())
-PY
-}
+zip_fixtures
 
 # Every method: folders M01 to M13 in the order course-zip lists them.
 mapfile -t methods < <("$fixture" --methods | cut -d' ' -f1)

@@ -4,24 +4,8 @@
 # Info-ZIP's zip and Python.
 source "$(dirname "$0")/lib.sh" "$@"
 dos_setup
-printf 'HOF 1\r\n66 2026-12-24 Player\r\n68 1994-05-02 Arnold\r\n' > "$orig/NEW.HOF"
-echo "a stray" > "$orig/BIRCH.HOF"
-touch -d '1994-05-02 10:20:30' "$orig/ABBEY.FWY"
+zip_fixtures
 touch -d '2001-11-30 17:45:12' "$orig/ABBEY.HOF"
-
-# pyzip ARCHIVE 'NAME=FILE[:deflate]'...: an archive as Python writes it.
-pyzip() {
-  python3 - "$@" <<'PY'
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[1], 'w') as z:
-    for spec in sys.argv[2:]:
-        name, _, rest = spec.partition('=')
-        path, _, how = rest.partition(':')
-        info = zipfile.ZipInfo(name, (1999, 9, 9, 9, 9, 10))
-        info.compress_type = zipfile.ZIP_DEFLATED if how == 'deflate' else zipfile.ZIP_STORED
-        z.writestr(info, open(path, 'rb').read())
-PY
-}
 
 # ---- PKZIP.EXE ----
 case_dir NEW; cp -p "$orig/ABBEY.FWY" "$orig/ABBEY.HOF" "$d/NEW/"
